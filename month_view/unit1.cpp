@@ -1,0 +1,284 @@
+#include "month_view/unit1.h"
+
+#include "app/clock.h"
+#include "app/handler_guard.h"
+#include "app/message_box.h"
+#include "app/regional_settings.h"
+#include "app/text_conversions.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+std::array<Panel *, 42> DayPanels{};
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+constexpr int clientWidth = 864;
+constexpr int clientHeight = 640;
+constexpr std::array<int, 7> columnLefts{24, 144, 264, 384, 504, 624, 742};
+constexpr std::array<int, 6> rowTops{160, 240, 320, 400, 480, 560};
+constexpr int cellWidth = 98;
+constexpr int cellHeight = 57;
+constexpr int headerTop = 112;
+constexpr int headerHeight = 25;
+
+constexpr std::array<int, 6> sundayColumn{0, 7, 14, 21, 28, 35};
+constexpr std::array<int, 6> saturdayColumn{6, 13, 20, 27, 34, 41};
+
+// The starting index of the first of the month, tested in this order against its weekday name.
+struct WeekdayStart {
+    const char16_t *name;
+    int startIndex;
+};
+constexpr std::array<WeekdayStart, 7> weekdayTable{{
+    {u"月", 1}, {u"火", 2}, {u"水", 3}, {u"木", 4}, {u"金", 5}, {u"土", 6}, {u"日", 0},
+}};
+
+const QString inputCheckMessage = QStringLiteral("入力値を見直してください");
+
+QFont windowFont(int pixelSize)
+{
+    // Tahoma where it is installed; the Japanese captions need a CJK face behind it.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QString spokenDate(const QDate &date)
+{
+    return FormatDateTime(QStringLiteral("yyyy年m月d日 aaaa"), date);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ヒビノワ"));
+    setFont(windowFont(11));
+    setFixedSize(clientWidth, clientHeight);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, toQColor(clMenu, palette()));
+    setPalette(background);
+
+    createControls();
+    setTabOrder();
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    runGuarded([this] { FormCreate(); });
+}
+
+void TForm1::createControls()
+{
+    const auto label = [this](QLabel *&member, const char *name, QRect geometry, const QString &caption) {
+        member = new QLabel(caption, this);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setAccessibleName(caption);
+        // Keep the designed place; grow rather than cut a caption the font draws wider.
+        geometry.setWidth(std::max(geometry.width(), member->sizeHint().width()));
+        member->setGeometry(geometry);
+    };
+    const auto edit = [this](QLineEdit *&member, const char *name, QRect geometry, const QString &spoken) {
+        member = new QLineEdit(this);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setAccessibleName(spoken);
+        member->setGeometry(geometry);
+    };
+    const auto button = [this](QPushButton *&member, const char *name, QRect geometry, const QString &caption,
+                               void (TForm1::*handler)()) {
+        member = new QPushButton(caption, this);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setAccessibleName(caption);
+        member->setGeometry(geometry);
+        member->setAutoDefault(false);
+        connect(member, &QPushButton::clicked, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+
+    label(Label3, "Label3", {57, 13, 177, 13}, QStringLiteral("調べたい用事を入力して日にちを探す"));
+    edit(edtSearch, "edtSearch", {57, 32, 149, 21}, QStringLiteral("調べたい用事"));
+    button(Button3, "Button3", {216, 32, 100, 25}, QStringLiteral("用事の日付を探す"), &TForm1::Button3Click);
+    button(Button4, "Button4", {336, 30, 76, 25}, QStringLiteral("用事リセット"), &TForm1::Button4Click);
+    edit(edtyear, "edtyear", {472, 32, 65, 21}, QStringLiteral("年"));
+    label(Label1, "Label1", {551, 35, 12, 13}, QStringLiteral("年"));
+    edit(edtmon, "edtmon", {584, 32, 41, 21}, QStringLiteral("月"));
+    label(Label2, "Label2", {639, 35, 12, 13}, QStringLiteral("月"));
+    button(Button1, "Button1", {680, 30, 57, 25}, QStringLiteral("前月"), &TForm1::Button1Click);
+    button(Button2, "Button2", {768, 30, 57, 25}, QStringLiteral("次月"), &TForm1::Button2Click);
+    button(Button5, "Button5", {322, 63, 193, 30}, QStringLiteral("カレンダーを見る"), &TForm1::Button5Click);
+
+    Panel **headers[] = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5, &Panel6, &Panel7};
+    for (int column = 0; column < 7; ++column) {
+        Panel *&header = *headers[column];
+        header = new Panel(this);
+        header->setObjectName(QStringLiteral("Panel%1").arg(column + 1));
+        header->setGeometry(columnLefts[column], headerTop, cellWidth, headerHeight);
+        const QString &name = RegionalSettings::shortDayNames()[column];
+        header->setCaption(name);
+        header->setAccessibleName(name + QStringLiteral("曜日"));
+    }
+    Panel1->setColor(clRed);
+    Panel7->setColor(clAqua);
+
+    const std::array<Panel **, 42> cells{
+        &Panel8,  &Panel9,  &Panel10, &Panel11, &Panel12, &Panel13, &Panel14, &Panel15, &Panel16,
+        &Panel17, &Panel18, &Panel19, &Panel20, &Panel21, &Panel22, &Panel23, &Panel24, &Panel25,
+        &Panel26, &Panel27, &Panel28, &Panel29, &Panel30, &Panel31, &Panel32, &Panel33, &Panel34,
+        &Panel35, &Panel36, &Panel37, &Panel38, &Panel39, &Panel40, &Panel41, &Panel42, &Panel43,
+        &Panel44, &Panel45, &Panel46, &Panel47, &Panel48, &Panel49};
+    for (int index = 0; index < 42; ++index) {
+        Panel *&cell = *cells[index];
+        cell = new Panel(this);
+        cell->setObjectName(QStringLiteral("Panel%1").arg(index + 8));
+        cell->setGeometry(columnLefts[index % 7], rowTops[index / 7], cellWidth, cellHeight);
+        cell->setClickable(true);
+        const int column = index % 7;
+        cell->setColor(column == 0 ? clRed : column == 6 ? clAqua : clBtnFace);
+        connect(cell, &Panel::clicked, this, [this, cell] { runGuarded([this, cell] { PanelTitleClick(cell); }); });
+    }
+}
+
+void TForm1::setTabOrder()
+{
+    QWidget *previous = edtSearch;
+    for (QWidget *next : std::initializer_list<QWidget *>{edtyear, edtmon, Button3, Button4, Button1, Button2, Button5}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+    for (Panel *cell : dayCells()) {
+        QWidget::setTabOrder(previous, cell);
+        previous = cell;
+    }
+}
+
+std::array<Panel *, 42> TForm1::dayCells() const
+{
+    return {Panel8,  Panel9,  Panel10, Panel11, Panel12, Panel13, Panel14, Panel15, Panel16, Panel17, Panel18,
+            Panel19, Panel20, Panel21, Panel22, Panel23, Panel24, Panel25, Panel26, Panel27, Panel28, Panel29,
+            Panel30, Panel31, Panel32, Panel33, Panel34, Panel35, Panel36, Panel37, Panel38, Panel39, Panel40,
+            Panel41, Panel42, Panel43, Panel44, Panel45, Panel46, Panel47, Panel48, Panel49};
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+void TForm1::FormCreate()
+{
+    const QDate today = currentDate();
+    edtyear->setText(FormatDateTime(QStringLiteral("yyyy"), today));
+    edtmon->setText(FormatDateTime(QStringLiteral("mm"), today));
+    Button5->click();
+}
+
+void TForm1::Button5Click()
+{
+    DayPanels = dayCells();
+    for (int i = 0; i <= 40; ++i) {
+        DayPanels[i]->setCaption(QString());
+        DayPanels[i]->setAccessibleName(QString());
+        DayPanels[i]->setColor(clBtnFace);
+    }
+    for (int i : sundayColumn)
+        DayPanels[i]->setColor(clRed);
+    for (int i : saturdayColumn)
+        DayPanels[i]->setColor(clAqua);
+
+    const qint32 year = StrToIntDef(edtyear->text(), 0);
+    const qint32 month = StrToIntDef(edtmon->text(), 0);
+    if (year == 0 || month == 0) {
+        showMessageBox(MessageBoxKind::Plain, inputCheckMessage);
+        return;
+    }
+
+    QDate current = StrToDate(Format("%04d/%02d/%d", year, month, 1));
+    const QString name = FormatDateTime(QStringLiteral("aaa"), current);
+    for (int i = 0; i <= 40; ++i)
+        DayPanels[i]->Tag = 0;
+
+    const auto start = std::find_if(weekdayTable.begin(), weekdayTable.end(),
+                                    [&](const WeekdayStart &entry) { return name == QStringView(entry.name); });
+    if (start != weekdayTable.end()) {
+        int i = start->startIndex;
+        for (;;) {
+            Panel *cell = DayPanels[i];
+            cell->setCaption(FormatDateTime(QStringLiteral("d"), current));
+            cell->Tag = StrToInt(FormatDateTime(QStringLiteral("yyyymmdd"), current));
+            cell->setAccessibleName(spokenDate(current));
+            current = current.addDays(1);
+            const qint32 m = StrToInt(FormatDateTime(QStringLiteral("mm"), current));
+            if (m != month)
+                break;
+            if (++i == 41)
+                break;
+        }
+    }
+    greyEmptyCells();
+}
+
+void TForm1::greyEmptyCells()
+{
+    for (Panel *cell : DayPanels)
+        if (cell->caption().isEmpty())
+            cell->setColor(clMedGray);
+}
+
+void TForm1::Button1Click() { stepMonth(-1); }
+
+void TForm1::Button2Click() { stepMonth(+1); }
+
+void TForm1::stepMonth(int direction)
+{
+    const qint32 year = StrToInt(edtyear->text());
+    const qint32 month = StrToInt(edtmon->text());
+    QDate current = StrToDate(Format("%04d/%02d/%d", year, month, 1));
+    qint32 m = month;
+    for (int count = 0;;) {
+        current = current.addDays(direction);
+        m = StrToInt(FormatDateTime(QStringLiteral("mm"), current));
+        if (m != month || ++count == 40)
+            break;
+    }
+    edtmon->setText(Format("%i", m));
+    edtyear->setText(Format("%i", StrToInt(FormatDateTime(QStringLiteral("yyyy"), current))));
+}
+
+void TForm1::ResetHighlight()
+{
+    for (int i = 0; i <= 40; ++i) {
+        if (DayPanels[i]->color() == clYellow) {
+            for (int j = 0; j <= 40; ++j)
+                DayPanels[j]->setColor(clBtnFace);
+            break;
+        }
+    }
+    for (int i : sundayColumn)
+        DayPanels[i]->setColor(clRed);
+    for (int i : saturdayColumn)
+        DayPanels[i]->setColor(clAqua);
+}
+
+void TForm1::Button4Click()
+{
+    ResetHighlight();
+    greyEmptyCells();
+}
+
+void TForm1::Button3Click()
+{
+    // Filled in with the errand file.
+}
+
+void TForm1::PanelTitleClick(Panel *)
+{
+    // Filled in with the day editor.
+}
