@@ -1,0 +1,299 @@
+#include "window_fixture.h"
+
+#include <QLabel>
+#include <QTest>
+
+class MonthViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpShowsToday();
+    void windowLayout();
+    void rendersMonth_data();
+    void rendersMonth();
+    void zeroFieldsAskToCheckInput_data();
+    void zeroFieldsAskToCheckInput();
+    void impossibleMonthRaisesDateError_data();
+    void impossibleMonthRaisesDateError();
+    void headersNeverChange();
+    void cellsSpeakTheirDate();
+    void stepsMonth_data();
+    void stepsMonth();
+    void badFieldsStopStepping_data();
+    void badFieldsStopStepping();
+    void steppingLeavesTheGrid();
+};
+
+namespace {
+
+TColor weekendColour(int index, TColor weekday)
+{
+    const int column = index % 7;
+    return column == 0 ? clRed : column == 6 ? clAqua : weekday;
+}
+
+} // namespace
+
+void MonthViewTest::startUpShowsToday()
+{
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow(QDate(2026, 12, 16));
+    QCOMPARE(window->edtyear->text(), u"2026"_qs);
+    QCOMPARE(window->edtmon->text(), u"12"_qs);
+    // December 2026 starts on a Tuesday.
+    QCOMPARE(DayPanels[2]->caption(), u"1"_qs);
+    QCOMPARE(DayPanels[2]->Tag, 20261201);
+    QCOMPARE(DayPanels[0], window->Panel8);
+    QCOMPARE(DayPanels[41], window->Panel49);
+    QVERIFY(boxes.boxes.isEmpty());
+
+    // A month before October gets its leading zero.
+    auto june = makeMainWindow(QDate(2026, 6, 3));
+    QCOMPARE(june->edtmon->text(), u"06"_qs);
+}
+
+void MonthViewTest::windowLayout()
+{
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow();
+    QCOMPARE(window->windowTitle(), u"ヒビノワ"_qs);
+    QCOMPARE(window->size(), QSize(864, 640));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(window->Panel14->geometry(), QRect(742, 160, 98, 57));
+    QCOMPARE(window->Panel43->geometry(), QRect(24, 560, 98, 57));
+    QCOMPARE(window->Panel7->geometry(), QRect(742, 112, 98, 25));
+    QCOMPARE(window->Button5->geometry(), QRect(322, 63, 193, 30));
+    QCOMPARE(window->Button3->text(), u"用事の日付を探す"_qs);
+    QCOMPARE(window->Label3->text(), u"調べたい用事を入力して日にちを探す"_qs);
+    QCOMPARE(window->findChild<QWidget *>(u"edtSearch"_qs), window->edtSearch);
+
+    // The search, year and month fields are the first three tab stops.
+    QCOMPARE(window->edtSearch->nextInFocusChain(), window->edtyear);
+    QCOMPARE(window->edtyear->nextInFocusChain(), window->edtmon);
+}
+
+void MonthViewTest::rendersMonth_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<int>("firstIndex");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("firstTag");
+
+    QTest::newRow("starts Sunday") << u"2026"_qs << u"2"_qs << 0 << 28 << 20260201;
+    QTest::newRow("starts Monday") << u"2026"_qs << u"6"_qs << 1 << 30 << 20260601;
+    QTest::newRow("starts Tuesday") << u"2026"_qs << u"12"_qs << 2 << 31 << 20261201;
+    QTest::newRow("starts Wednesday") << u"2026"_qs << u"4"_qs << 3 << 30 << 20260401;
+    QTest::newRow("starts Thursday") << u"2026"_qs << u"10"_qs << 4 << 31 << 20261001;
+    QTest::newRow("starts Friday, 30 days") << u"2022"_qs << u"4"_qs << 5 << 30 << 20220401;
+    QTest::newRow("starts Saturday") << u"2026"_qs << u"8"_qs << 6 << 31 << 20260801;
+    QTest::newRow("leap February") << u"2024"_qs << u"02"_qs << 4 << 29 << 20240201;
+    QTest::newRow("common February") << u"2023"_qs << u"2"_qs << 3 << 28 << 20230201;
+    QTest::newRow("month with leading zero") << u"2026"_qs << u"06"_qs << 1 << 30 << 20260601;
+    QTest::newRow("negative year reads as year 5") << u"-5"_qs << u"6"_qs << 3 << 30 << 50601;
+    QTest::newRow("hex month") << u"2026"_qs << u"$C"_qs << 2 << 31 << 20261201;
+    QTest::newRow("last month of the calendar") << u"9999"_qs << u"12"_qs << 3 << 31 << 99991201;
+}
+
+void MonthViewTest::rendersMonth()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(int, firstIndex);
+    QFETCH(int, days);
+    QFETCH(int, firstTag);
+
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow();
+    renderMonth(*window, year, month);
+    QVERIFY(boxes.boxes.isEmpty());
+
+    for (int index = 0; index < 42; ++index) {
+        const Panel *cell = DayPanels[index];
+        const int day = index - firstIndex + 1;
+        if (day >= 1 && day <= days) {
+            QCOMPARE(cell->caption(), QString::number(day));
+            QCOMPARE(cell->Tag, firstTag + day - 1);
+            QCOMPARE(cell->color(), weekendColour(index, clBtnFace));
+        } else {
+            QCOMPARE(cell->caption(), QString());
+            QCOMPARE(cell->color(), clMedGray);
+            if (index < 41)
+                QCOMPARE(cell->Tag, 0);
+        }
+    }
+    // Rendering never rewrites what the user typed.
+    QCOMPARE(window->edtyear->text(), year);
+    QCOMPARE(window->edtmon->text(), month);
+}
+
+void MonthViewTest::zeroFieldsAskToCheckInput_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+
+    QTest::newRow("year 0") << u"0"_qs << u"6"_qs;
+    QTest::newRow("month 0") << u"2026"_qs << u"0"_qs;
+    QTest::newRow("empty year") << QString() << u"6"_qs;
+    QTest::newRow("month with trailing space") << u"2026"_qs << u"6 "_qs;
+    QTest::newRow("full-width month") << u"2026"_qs << u"６"_qs;
+}
+
+void MonthViewTest::zeroFieldsAskToCheckInput()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow(QDate(2026, 12, 16));
+    renderMonth(*window, year, month);
+
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].kind, MessageBoxKind::Plain);
+    QCOMPARE(boxes.boxes[0].text, u"入力値を見直してください"_qs);
+    for (int index = 0; index < 42; ++index) {
+        QCOMPARE(DayPanels[index]->caption(), QString());
+        QVERIFY(DayPanels[index]->color() != clMedGray);
+        QCOMPARE(DayPanels[index]->color(), weekendColour(index, clBtnFace));
+    }
+    // The tags of December 2026 stay for a later search.
+    QCOMPARE(DayPanels[2]->Tag, 20261201);
+    QCOMPARE(DayPanels[32]->Tag, 20261231);
+}
+
+void MonthViewTest::impossibleMonthRaisesDateError_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("month 13") << u"2026"_qs << u"13"_qs << u"'2026/13/1' は日付または時刻ではありません."_qs;
+    QTest::newRow("month -1") << u"2026"_qs << u"-1"_qs << u"'2026/-1/1' は日付または時刻ではありません."_qs;
+    QTest::newRow("year 10000") << u"10000"_qs << u"1"_qs << u"'10000/01/1' は日付または時刻ではありません."_qs;
+}
+
+void MonthViewTest::impossibleMonthRaisesDateError()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(QString, message);
+
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow(QDate(2026, 12, 16));
+    renderMonth(*window, year, month);
+
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].kind, MessageBoxKind::Error);
+    QCOMPARE(boxes.boxes[0].text, message);
+    for (int index = 0; index < 42; ++index)
+        QVERIFY(DayPanels[index]->color() != clMedGray);
+    QCOMPARE(DayPanels[2]->Tag, 20261201);
+}
+
+void MonthViewTest::headersNeverChange()
+{
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow();
+    renderMonth(*window, u"2026"_qs, u"2"_qs);
+    renderMonth(*window, u"0"_qs, u"2"_qs);
+    window->Button4->click();
+    const QList<Panel *> headers{window->Panel1, window->Panel2, window->Panel3, window->Panel4,
+                                 window->Panel5, window->Panel6, window->Panel7};
+    const QStringList names{u"日"_qs, u"月"_qs, u"火"_qs, u"水"_qs, u"木"_qs, u"金"_qs, u"土"_qs};
+    for (int column = 0; column < 7; ++column) {
+        QCOMPARE(headers[column]->caption(), names[column]);
+        QCOMPARE(headers[column]->color(), column == 0 ? clRed : column == 6 ? clAqua : clBtnFace);
+    }
+}
+
+void MonthViewTest::cellsSpeakTheirDate()
+{
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow(QDate(2026, 12, 16));
+    // December 16, 2026 is a Wednesday at index 2 + 15.
+    QCOMPARE(DayPanels[17]->accessibleName(), u"2026年12月16日 水曜日"_qs);
+    QCOMPARE(DayPanels[0]->accessibleName(), QString());
+    QCOMPARE(window->Panel1->accessibleName(), u"日曜日"_qs);
+}
+
+void MonthViewTest::stepsMonth_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("newYear");
+    QTest::addColumn<QString>("newMonth");
+
+    QTest::newRow("Dec next to Jan") << u"2026"_qs << u"12"_qs << +1 << u"2027"_qs << u"1"_qs;
+    QTest::newRow("Jan previous to Dec") << u"2026"_qs << u"1"_qs << -1 << u"2025"_qs << u"12"_qs;
+    QTest::newRow("06 next drops the zero") << u"2026"_qs << u"06"_qs << +1 << u"2026"_qs << u"7"_qs;
+    QTest::newRow("0999 next keeps no zeros") << u"0999"_qs << u"5"_qs << +1 << u"999"_qs << u"6"_qs;
+    QTest::newRow("Mar previous in leap year") << u"2024"_qs << u"3"_qs << -1 << u"2024"_qs << u"2"_qs;
+    QTest::newRow("Feb next in leap year") << u"2024"_qs << u"2"_qs << +1 << u"2024"_qs << u"3"_qs;
+    QTest::newRow("leading space year") << u" 2026"_qs << u"5"_qs << -1 << u"2026"_qs << u"4"_qs;
+}
+
+void MonthViewTest::stepsMonth()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(int, direction);
+    QFETCH(QString, newYear);
+    QFETCH(QString, newMonth);
+
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow();
+    window->edtyear->setText(year);
+    window->edtmon->setText(month);
+    (direction > 0 ? window->Button2 : window->Button1)->click();
+    QVERIFY(boxes.boxes.isEmpty());
+    QCOMPARE(window->edtyear->text(), newYear);
+    QCOMPARE(window->edtmon->text(), newMonth);
+}
+
+void MonthViewTest::badFieldsStopStepping_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("trailing space") << u"2026 "_qs << u"5"_qs << u"'2026 ' は整数ではありません."_qs;
+    QTest::newRow("empty month") << u"2026"_qs << QString() << u"'' は整数ではありません."_qs;
+    QTest::newRow("month 13") << u"2026"_qs << u"13"_qs << u"'2026/13/1' は日付または時刻ではありません."_qs;
+    QTest::newRow("month 0") << u"2026"_qs << u"0"_qs << u"'2026/00/1' は日付または時刻ではありません."_qs;
+}
+
+void MonthViewTest::badFieldsStopStepping()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(QString, message);
+
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow();
+    for (QPushButton *button : {window->Button1, window->Button2}) {
+        window->edtyear->setText(year);
+        window->edtmon->setText(month);
+        button->click();
+        QCOMPARE(window->edtyear->text(), year);
+        QCOMPARE(window->edtmon->text(), month);
+    }
+    QCOMPARE(boxes.texts(), QStringList({message, message}));
+    QCOMPARE(boxes.boxes[0].kind, MessageBoxKind::Error);
+}
+
+void MonthViewTest::steppingLeavesTheGrid()
+{
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow(QDate(2026, 12, 16));
+    window->Button2->click();
+    QCOMPARE(window->edtmon->text(), u"1"_qs);
+    QCOMPARE(DayPanels[2]->Tag, 20261201);
+    QCOMPARE(DayPanels[2]->caption(), u"1"_qs);
+    QCOMPARE(DayPanels[0]->color(), clMedGray);
+    // The next rendering shows the month stepped to.
+    window->Button5->click();
+    QCOMPARE(DayPanels[5]->Tag, 20270101); // January 2027 starts on a Friday
+}
+
+QTEST_MAIN(MonthViewTest)
+#include "tst_month_view.moc"
