@@ -1,0 +1,151 @@
+#include "day_editor/minutes_text.h"
+
+#include "app/app_error.h"
+#include "app/regional_settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+QString notANumberMessage() { return QStringLiteral("String型から Double 型へのバリアント型変換はできません"); }
+
+QString overflowMessage() { return QStringLiteral("Double 型から Integer 型へのバリアント型変換でのオーバーフローエラー"); }
+
+// The text in ASCII: full-width forms (U+FF01 to U+FF5E) become their ASCII counterparts and the
+// ideographic space a space. Any other character outside ASCII cannot be part of a number.
+std::optional<std::string> narrowed(const QString &text)
+{
+    std::string ascii;
+    ascii.reserve(size_t(text.size()));
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code < 0x80)
+            ascii += char(code);
+        else if (code >= 0xFF01 && code <= 0xFF5E)
+            ascii += char(code - 0xFEE0);
+        else if (code == 0x3000)
+            ascii += ' ';
+        else
+            return std::nullopt;
+    }
+    return ascii;
+}
+
+// The parts of a decimal number; the digit runs may be empty.
+struct DecimalParts {
+    bool negative = false;
+    std::string_view integerDigits;
+    std::string_view fractionDigits;
+    bool negativeExponent = false;
+    std::string_view exponentDigits;
+};
+
+bool isDigit(char character) { return character >= '0' && character <= '9'; }
+
+std::optional<DecimalParts> splitDecimal(std::string_view text)
+{
+    const char decimalSeparator = RegionalSettings::decimalSeparator.toLatin1();
+    size_t pos = 0;
+    const auto skipSpaces = [&] {
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+    };
+    const auto digitRun = [&] {
+        const size_t first = pos;
+        while (pos < text.size() && isDigit(text[pos]))
+            ++pos;
+        return text.substr(first, pos - first);
+    };
+    const auto takeSign = [&] {
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            return text[pos++] == '-';
+        return false;
+    };
+
+    DecimalParts parts;
+    skipSpaces();
+    parts.negative = takeSign();
+    parts.integerDigits = digitRun();
+    if (pos < text.size() && text[pos] == decimalSeparator) {
+        ++pos;
+        parts.fractionDigits = digitRun();
+    }
+    if (parts.integerDigits.empty() && parts.fractionDigits.empty())
+        return std::nullopt;
+    if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
+        ++pos;
+        parts.negativeExponent = takeSign();
+        parts.exponentDigits = digitRun();
+        if (parts.exponentDigits.empty())
+            return std::nullopt;
+    }
+    skipSpaces();
+    if (pos != text.size())
+        return std::nullopt;
+    return parts;
+}
+
+// The power of ten of the number's leading digit, for a number with a non-zero digit. Only used to
+// tell an overflow from an underflow, so the exponent saturates far beyond what a double holds.
+qint64 leadingPowerOfTen(const DecimalParts &parts)
+{
+    qint64 exponent = 0;
+    for (const char digit : parts.exponentDigits)
+        exponent = std::min<qint64>(exponent * 10 + (digit - '0'), 1'000'000'000);
+    if (parts.negativeExponent)
+        exponent = -exponent;
+
+    const size_t firstNonZero = parts.integerDigits.find_first_not_of('0');
+    if (firstNonZero != std::string_view::npos)
+        return exponent + qint64(parts.integerDigits.size() - firstNonZero) - 1;
+    return exponent - qint64(parts.fractionDigits.find_first_not_of('0')) - 1;
+}
+
+double valueOf(const DecimalParts &parts)
+{
+    // One canonical spelling, so that the conversion sees neither a sign nor an empty digit run.
+    std::string canonical;
+    canonical += parts.integerDigits.empty() ? std::string_view("0") : parts.integerDigits;
+    canonical += '.';
+    canonical += parts.fractionDigits.empty() ? std::string_view("0") : parts.fractionDigits;
+    canonical += parts.negativeExponent ? "e-" : "e";
+    canonical += parts.exponentDigits.empty() ? std::string_view("0") : parts.exponentDigits;
+
+    double magnitude = 0.0;
+    const auto result = std::from_chars(canonical.data(), canonical.data() + canonical.size(), magnitude,
+                                        std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+        magnitude = leadingPowerOfTen(parts) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return parts.negative ? -magnitude : magnitude;
+}
+
+double roundHalfToEven(double value)
+{
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0))
+        return below + 1.0;
+    return below;
+}
+
+} // namespace
+
+qint32 secondsOfMinutesText(const QString &text)
+{
+    const std::optional<std::string> ascii = narrowed(text);
+    const std::optional<DecimalParts> parts = ascii ? splitDecimal(*ascii) : std::nullopt;
+    if (!parts)
+        throw AppError(notANumberMessage());
+
+    const double seconds = roundHalfToEven(valueOf(*parts) * 60.0);
+    const bool fits = seconds >= double(std::numeric_limits<qint32>::min())
+                      && seconds <= double(std::numeric_limits<qint32>::max());
+    if (!fits)
+        throw AppError(overflowMessage());
+    return qint32(seconds);
+}
