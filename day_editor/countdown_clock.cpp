@@ -34,6 +34,12 @@ qint64 realClockNow()
 
 } // namespace
 
-qint64 countdownClockNow() { return clockReplacement() ? clockReplacement()() : realClockNow(); }
+qint64 countdownClockNow()
+{
+    return clockReplacement() ? clockReplacement()() : realClockNow();
+}
 
-void setCountdownClockForTesting(std::function<qint64()> clock) { clockReplacement() = std::move(clock); }
+void setCountdownClockForTesting(std::function<qint64()> clock)
+{
+    clockReplacement() = std::move(clock);
+}

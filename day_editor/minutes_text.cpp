@@ -12,9 +12,15 @@
 
 namespace {
 
-QString notANumberMessage() { return QStringLiteral("String型から Double 型へのバリアント型変換はできません"); }
+QString notANumberMessage()
+{
+    return QStringLiteral("String型から Double 型へのバリアント型変換はできません");
+}
 
-QString overflowMessage() { return QStringLiteral("Double 型から Integer 型へのバリアント型変換でのオーバーフローエラー"); }
+QString overflowMessage()
+{
+    return QStringLiteral("Double 型から Integer 型へのバリアント型変換でのオーバーフローエラー");
+}
 
 // The text in ASCII: full-width forms (U+FF01 to U+FF5E) become their ASCII counterparts and the
 // ideographic space a space. Any other character outside ASCII cannot be part of a number.
@@ -45,7 +51,10 @@ struct DecimalParts {
     std::string_view exponentDigits;
 };
 
-bool isDigit(char character) { return character >= '0' && character <= '9'; }
+bool isDigit(char character)
+{
+    return character >= '0' && character <= '9';
+}
 
 std::optional<DecimalParts> splitDecimal(std::string_view text)
 {
@@ -117,8 +126,8 @@ double valueOf(const DecimalParts &parts)
     canonical += parts.exponentDigits.empty() ? std::string_view("0") : parts.exponentDigits;
 
     double magnitude = 0.0;
-    const auto result = std::from_chars(canonical.data(), canonical.data() + canonical.size(), magnitude,
-                                        std::chars_format::general);
+    const auto result =
+        std::from_chars(canonical.data(), canonical.data() + canonical.size(), magnitude, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
         magnitude = leadingPowerOfTen(parts) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
     return parts.negative ? -magnitude : magnitude;
@@ -143,8 +152,8 @@ qint32 secondsOfMinutesText(const QString &text)
         throw AppError(notANumberMessage());
 
     const double seconds = roundHalfToEven(valueOf(*parts) * 60.0);
-    const bool fits = seconds >= double(std::numeric_limits<qint32>::min())
-                      && seconds <= double(std::numeric_limits<qint32>::max());
+    const bool fits =
+        seconds >= double(std::numeric_limits<qint32>::min()) && seconds <= double(std::numeric_limits<qint32>::max());
     if (!fits)
         throw AppError(overflowMessage());
     return qint32(seconds);
