@@ -1,0 +1,43 @@
+#include "day_editor/countdown.h"
+
+#include "app/text_conversions.h"
+
+#include <algorithm>
+#include <limits>
+
+qint32 RemainingSeconds = 0;
+
+QString remainingTimeText(qint32 seconds)
+{
+    return Format("%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 3600 % 60);
+}
+
+void CountdownPace::start(qint64 nowMs)
+{
+    lastCountedMs_ = nowMs;
+}
+
+qint32 CountdownPace::secondsToCountDown(qint64 nowMs)
+{
+    const qint64 wholeSeconds = (nowMs - lastCountedMs_) / 1000;
+    const qint32 seconds = qint32(std::clamp<qint64>(wholeSeconds, 1, std::numeric_limits<qint32>::max()));
+    lastCountedMs_ += qint64(seconds) * 1000;
+    return seconds;
+}
+
+TickOutcome countDown(qint32 seconds)
+{
+    const qint32 before = RemainingSeconds;
+    const qint64 after = std::clamp<qint64>(qint64(before) - seconds, std::numeric_limits<qint32>::min(),
+                                            std::numeric_limits<qint32>::max());
+    if (before <= 0) {
+        RemainingSeconds = qint32(after);
+        return TickOutcome::Silent;
+    }
+    if (after <= 0) {
+        RemainingSeconds = 0;
+        return TickOutcome::TimeUp;
+    }
+    RemainingSeconds = qint32(after);
+    return TickOutcome::ShowTime;
+}
