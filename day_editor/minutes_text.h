@@ -18,7 +18,8 @@
 //
 // The minutes are multiplied by 60 in double precision and rounded to the nearest whole second, a
 // tie going to the even neighbour (0.075 minutes is 4.5 s and gives 4; 0.025 minutes gives 2).
-// An exponent too large for a double counts as out of range below; one too small gives 0.
+// A number too large for a double ("1e400") raises the overflow error below; one too small for a
+// double ("1e-400") gives 0 seconds.
 //
 // Throws AppError("String型から Double 型へのバリアント型変換はできません") when the text is not
 // such a number (the empty text too), and
