@@ -1,0 +1,100 @@
+#include "errand_file/cp932_codec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+constexpr auto icuName = "windows-31j";
+
+// Windows' mapping of the single bytes at and above 80; 0 for the lead bytes.
+char16_t singleByteCharacter(unsigned char byte)
+{
+    if (byte == 0x80)
+        return u'\u0080';
+    if (byte == 0xA0)
+        return u'\uF8F0';
+    if (byte >= 0xA1 && byte <= 0xDF)
+        return char16_t(0xFF61 + (byte - 0xA1)); // half-width katakana
+    if (byte >= 0xFD)
+        return char16_t(0xF8F1 + (byte - 0xFD));
+    return 0;
+}
+
+std::optional<unsigned char> singleByteOf(char16_t c)
+{
+    if (c < 0x80)
+        return static_cast<unsigned char>(c);
+    if (c == 0x80)
+        return 0x80;
+    if (c == 0xF8F0)
+        return 0xA0;
+    if (c >= 0xFF61 && c <= 0xFF9F)
+        return static_cast<unsigned char>(0xA1 + (c - 0xFF61));
+    if (c >= 0xF8F1 && c <= 0xF8F3)
+        return static_cast<unsigned char>(0xFD + (c - 0xF8F1));
+    return std::nullopt;
+}
+
+} // namespace
+
+QString Cp932Codec::decode(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char byte = data[i];
+        if (byte < 0x80) {
+            text.append(QChar(byte));
+            ++i;
+        } else if (isLeadByte(byte) && i + 1 < size && isTrailByte(data[i + 1])) {
+            // A run of two-byte characters goes to ICU in one call.
+            qsizetype runEnd = i;
+            while (runEnd + 1 < size && isLeadByte(data[runEnd]) && isTrailByte(data[runEnd + 1]))
+                runEnd += 2;
+            QStringDecoder decoder(icuName);
+            if (decoder.isValid())
+                text.append(decoder.decode(bytes.sliced(i, runEnd - i)));
+            else
+                text.append(QString((runEnd - i) / 2, QChar::ReplacementCharacter));
+            i = runEnd;
+        } else {
+            const char16_t single = singleByteCharacter(byte);
+            text.append(single ? QChar(single) : QChar::ReplacementCharacter);
+            ++i;
+        }
+    }
+    return text;
+}
+
+std::optional<QByteArray> Cp932Codec::encode(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (const auto single = singleByteOf(text[i].unicode())) {
+            bytes.append(char(*single));
+            ++i;
+            continue;
+        }
+        qsizetype runEnd = i;
+        while (runEnd < text.size() && !singleByteOf(text[runEnd].unicode()))
+            ++runEnd;
+        const QStringView run = text.sliced(i, runEnd - i);
+        QStringEncoder encoder(icuName);
+        if (!encoder.isValid())
+            return std::nullopt;
+        const QByteArray encoded = encoder.encode(run);
+        // ICU refuses what the code page lacks; the read-back check also refuses a character that
+        // would only come back as another one.
+        if (encoder.hasError() || encoded.size() != run.size() * 2 || decode(encoded) != run)
+            return std::nullopt;
+        bytes.append(encoded);
+        i = runEnd;
+    }
+    return bytes;
+}

@@ -1,0 +1,43 @@
+#include "errand_file/errand_file.h"
+
+#include "errand_file/atomic_file_save.h"
+#include "errand_file/file_reader.h"
+#include "errand_file/file_splice.h"
+#include "errand_file/ini_document.h"
+#include "errand_file/stored_value.h"
+
+ErrandFile::ErrandFile(QString path) : path_(std::move(path)) {}
+
+ErrandFile::~ErrandFile() = default;
+
+QString ErrandFile::path() const
+{
+    return path_;
+}
+
+const IniDocument &ErrandFile::document()
+{
+    if (savedContent_) {
+        document_ = std::make_unique<IniDocument>(savedContent_->applied());
+        savedContent_.reset();
+    } else if (!document_) {
+        document_ = std::make_unique<IniDocument>(FileReader::read(path_).bytes);
+    }
+    return *document_;
+}
+
+QString ErrandFile::read(const QString &section, const QString &key, const QString &defaultValue)
+{
+    const std::optional<QString> value = document().value(section, key);
+    return value ? StoredValue::toErrand(*value) : defaultValue;
+}
+
+void ErrandFile::write(const QString &section, const QString &key, const QString &value)
+{
+    AtomicFileSave save(path_);
+    const IniDocument current(save.currentBytes().value_or(QByteArray()));
+    FileSplice saved = current.withValue(section, key, StoredValue::fromErrand(value));
+    save.replaceWith(saved.pieces());
+    document_.reset();
+    savedContent_ = std::make_unique<FileSplice>(std::move(saved));
+}
