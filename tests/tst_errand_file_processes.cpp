@@ -1,0 +1,224 @@
+// Saves of the errand file by separate processes: refusals that need permission bits (run as an
+// ordinary user even when the tests run as root), two copies of the program saving at once, and a
+// copy killed in the middle of its saves. The test program is its own child process: started with
+// "--saver" it saves instead of testing.
+
+#include "app/app_error.h"
+#include "errand_file/errand_file.h"
+#include "errand_file/ini_document.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString youzi = QStringLiteral("Youzi");
+constexpr uid_t nobody = 65534;
+
+QString dayKey(int day)
+{
+    return QDate(2000, 1, 1).addDays(day).toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString errandOf(int day)
+{
+    return QStringLiteral("用事 %1").arg(day);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Child: --saver [--as-nobody] [--file-size-limit BYTES] PATH FIRST_DAY COUNT
+// Saves the days one after the other and reports "saved N" after each save has returned, or
+// "refused: MESSAGE" and exit code 3.
+int runSaver(QStringList arguments)
+{
+    if (arguments.first() == u"--as-nobody") {
+        arguments.removeFirst();
+        // Permission bits do not stop the superuser; an ordinary user they do.
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            return 2;
+    }
+    if (arguments.first() == u"--file-size-limit") {
+        // A file that cannot grow past the limit behaves like a full disk.
+        const rlimit limit{arguments.at(1).toULongLong(), arguments.at(1).toULongLong()};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        arguments.remove(0, 2);
+    }
+    const QString path = arguments.at(0);
+    const int firstDay = arguments.at(1).toInt();
+    const int count = arguments.at(2).toInt();
+    for (int day = firstDay; day < firstDay + count; ++day) {
+        try {
+            ErrandFile(path).write(dayKey(day), youzi, errandOf(day));
+        } catch (const AppError &error) {
+            std::printf("refused: %s\n", error.what());
+            return 3;
+        }
+        std::printf("saved %d\n", day);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+void startSaver(QProcess &process, const QStringList &arguments)
+{
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments(QStringList{QStringLiteral("--saver")} + arguments);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+}
+
+} // namespace
+
+class TestErrandFileProcesses : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusedSave_data();
+    void refusedSave();
+    void twoProcessesSavingAtOnceKeepAllDays();
+    void killedSaverLeavesEverySavedDay();
+};
+
+void TestErrandFileProcesses::refusedSave_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<qint64>("fileSizeLimit");
+    QTest::newRow("read-only file in a writable folder") << 0777 << 0444 << qint64(0);
+    QTest::newRow("read-only folder") << 0555 << 0666 << qint64(0);
+    QTest::newRow("unreadable file") << 0777 << 0222 << qint64(0);
+    QTest::newRow("full disk") << 0777 << 0666 << qint64(8192);
+}
+
+void TestErrandFileProcesses::refusedSave()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(qint64, fileSizeLimit);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("errands"));
+    const QString path = folder + QStringLiteral("/hibinowa.INI");
+    QVERIFY(QDir().mkdir(folder));
+    QByteArray before;
+    for (int day = 0; day < 400; ++day)
+        before += (QStringLiteral("[%1]\r\nYouzi=%2\r\n").arg(dayKey(day), errandOf(day))).toUtf8();
+    QVERIFY(before.size() > fileSizeLimit);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    const QStringList entriesBefore = entries(folder);
+
+    QStringList arguments{QStringLiteral("--as-nobody")};
+    if (fileSizeLimit > 0)
+        arguments << QStringLiteral("--file-size-limit") << QString::number(fileSizeLimit);
+    arguments << path << QStringLiteral("9000") << QStringLiteral("1");
+    QProcess saver;
+    startSaver(saver, arguments);
+    QVERIFY(saver.waitForFinished(60'000));
+    QCOMPARE(QString::fromUtf8(saver.readAllStandardOutput()), QStringLiteral("refused: %1 に書き込めません\n").arg(path));
+    QCOMPARE(saver.exitCode(), 3);
+
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    QCOMPARE(entries(folder), entriesBefore);
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TestErrandFileProcesses::twoProcessesSavingAtOnceKeepAllDays()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    QProcess first;
+    QProcess second;
+    startSaver(first, {path, QStringLiteral("0"), QStringLiteral("200")});
+    startSaver(second, {path, QStringLiteral("200"), QStringLiteral("200")});
+    QVERIFY(first.waitForFinished(120'000));
+    QVERIFY(second.waitForFinished(120'000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+
+    const IniDocument document(fileBytes(path));
+    QCOMPARE(document.sectionNames().size(), 400);
+    for (int day = 0; day < 400; ++day)
+        QCOMPARE(document.value(dayKey(day), youzi), std::optional<QString>(errandOf(day)));
+}
+
+void TestErrandFileProcesses::killedSaverLeavesEverySavedDay()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    QProcess saver;
+    startSaver(saver, {path, QStringLiteral("0"), QStringLiteral("100000")});
+    QVERIFY(saver.waitForStarted());
+    int lastSaved = -1;
+    while (lastSaved < 150) {
+        QVERIFY(saver.canReadLine() || saver.waitForReadyRead(60'000));
+        while (saver.canReadLine()) {
+            const QByteArray line = saver.readLine().trimmed();
+            QVERIFY2(line.startsWith("saved "), line.constData());
+            lastSaved = line.mid(6).toInt();
+        }
+    }
+    ::kill(pid_t(saver.processId()), SIGKILL);
+    QVERIFY(saver.waitForFinished(60'000));
+    QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+
+    // Whatever the save in progress had done, the file is one that some save completed: every line
+    // ended, and each saved day's section holds its one key.
+    const QByteArray bytes = fileBytes(path);
+    QVERIFY(bytes.endsWith("\r\n"));
+    const IniDocument document(bytes);
+    for (int day = 0; day <= lastSaved; ++day) {
+        QCOMPARE(document.value(dayKey(day), youzi), std::optional<QString>(errandOf(day)));
+        QCOMPARE(document.keyNames(dayKey(day)), QStringList{youzi});
+    }
+    // The lock the killed process left is taken over by the next save.
+    ErrandFile(path).write(dayKey(0), youzi, QStringLiteral("次の保存"));
+    QCOMPARE(ErrandFile(path).read(dayKey(0), youzi), QStringLiteral("次の保存"));
+}
+
+// QTEST_GUILESS_MAIN, with the child's entry in front of it.
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--saver") == 0) {
+        QStringList arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        return runSaver(arguments);
+    }
+    QCoreApplication app(argc, argv);
+    TestErrandFileProcesses test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_errand_file_processes.moc"
