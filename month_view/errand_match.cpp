@@ -1,5 +1,7 @@
 #include "month_view/errand_match.h"
 
+#include <QList>
+
 #include <algorithm>
 
 bool errandContains(const QString &errand, const QString &searchText)
