@@ -5,6 +5,10 @@
 #include "app/message_box.h"
 #include "app/regional_settings.h"
 #include "app/text_conversions.h"
+#include "day_editor/unit2.h"
+#include "errand_file/errand_file.h"
+#include "errand_file/errand_file_path.h"
+#include "month_view/errand_match.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -275,10 +279,43 @@ void TForm1::Button4Click()
 
 void TForm1::Button3Click()
 {
-    // Filled in with the errand file.
+    const QString searchText = edtSearch->text();
+    const qint32 year = StrToInt(edtyear->text());
+    const qint32 month = StrToInt(edtmon->text());
+    ResetHighlight();
+    greyEmptyCells();
+
+    ErrandFile errands(errandFilePath());
+    StrToDate(Format("%04d/%02d/%d", year, month, 1));
+    for (int i = 0; i <= 40; ++i) {
+        const qint32 key = DayPanels[i]->Tag;
+        // The section name as the day editor writes it, so errands of years below 1000 are found.
+        const QString stored = errands.read(Format("%08d", key), QStringLiteral("Youzi"));
+        if (!errandContains(stored, searchText))
+            continue;
+        for (int j = 0; j <= 40; ++j)
+            if (DayPanels[j]->Tag == key)
+                DayPanels[j]->setColor(clYellow);
+    }
 }
 
-void TForm1::PanelTitleClick(Panel *)
+void TForm1::PanelTitleClick(Panel *Sender)
 {
-    // Filled in with the day editor.
+    const qint32 year = StrToInt(edtyear->text());
+    const qint32 month = StrToInt(edtmon->text());
+    const qint32 day = StrToInt(Sender->caption());
+    // A stale grid can pair a day number with a month that lacks it; its errand could never be
+    // shown again, so it is refused before the editor changes.
+    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
+        throwDateConversionError(Format("%04d/%02d/%d", year, month, day));
+    const QString key = Format("%04d%02d%02d", year, month, day);
+    const QString label = Format("%04d/%02d/%02d", year, month, day);
+
+    QString stored;
+    {
+        ErrandFile errands(errandFilePath());
+        stored = errands.read(key, QStringLiteral("Youzi"));
+    }
+    Form2->setMemoText(stored);
+    Form2->showDay(label, key);
 }

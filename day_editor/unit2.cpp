@@ -1,0 +1,195 @@
+#include "day_editor/unit2.h"
+
+#include "app/handler_guard.h"
+#include "app/message_box.h"
+#include "day_editor/countdown.h"
+#include "day_editor/countdown_clock.h"
+#include "day_editor/minutes_text.h"
+#include "errand_file/errand_file.h"
+#include "errand_file/errand_file_path.h"
+#include "month_view/panel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TForm2 *Form2 = nullptr;
+
+namespace {
+
+const char *const hintProperty = "hint";
+
+QFont tahoma(int pixelSize, bool bold = false)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+CountdownPace &pace()
+{
+    static CountdownPace countdownPace;
+    return countdownPace;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QString());
+    setFont(tahoma(11));
+    resize(794, 495);
+    createControls();
+}
+
+void TForm2::createControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new Panel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(169);
+    layout->addWidget(Panel1);
+
+    const auto label = [this](QLabel *&member, const char *name, QRect geometry, const QString &caption, QFont font) {
+        member = new QLabel(caption, Panel1);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setFont(font);
+        member->setGeometry(geometry);
+    };
+    const auto button = [this](QPushButton *&member, const char *name, QRect geometry, const QString &caption,
+                               void (TForm2::*handler)()) {
+        member = new QPushButton(caption, Panel1);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setAccessibleName(caption);
+        member->setAutoDefault(false);
+        member->setGeometry(geometry);
+        connect(member, &QPushButton::clicked, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+
+    label(lblTime, "lblTime", {324, 32, 124, 39}, QStringLiteral("00:00:00"), tahoma(32));
+    lblTime->setAccessibleName(QStringLiteral("残り時間"));
+    lblTime->adjustSize();
+    label(lblDay, "lblDay", {23, 32, 0, 18}, QString(), tahoma(15));
+    lblDay->setAccessibleName(QStringLiteral("日付"));
+
+    edtTime = new QLineEdit(Panel1);
+    edtTime->setObjectName(QStringLiteral("edtTime"));
+    edtTime->setAccessibleName(QStringLiteral("タイマーの分"));
+    edtTime->setGeometry(288, 96, 89, 21);
+
+    label(Label2, "Label2", {383, 98, 13, 14}, QStringLiteral("分"), tahoma(12, true));
+    Label2->adjustSize();
+    Label2->setAccessibleName(Label2->text());
+
+    button(btnTime, "btnTime", {424, 94, 75, 25}, QStringLiteral("スタート"), &TForm2::btnTimeClick);
+    button(btnReset, "btnReset", {520, 94, 90, 25}, QStringLiteral("タイマーリセット"), &TForm2::btnResetClick);
+    button(Button1, "Button1", {23, 138, 106, 25}, QStringLiteral("変換"), &TForm2::Button1Click);
+    button(Button2, "Button2", {632, 138, 105, 25}, QStringLiteral("内容を保存する"), &TForm2::Button2Click);
+
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setAccessibleName(QStringLiteral("用事"));
+    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(Memo);
+
+    TTime = new QTimer(this);
+    TTime->setObjectName(QStringLiteral("TTime"));
+    TTime->setInterval(1000);
+    TTime->setTimerType(Qt::PreciseTimer);
+    connect(TTime, &QTimer::timeout, this, [this] { runGuarded([this] { TTimeTimer(); }); });
+
+    QWidget::setTabOrder(edtTime, btnTime);
+    QWidget::setTabOrder(btnTime, Button2);
+    QWidget::setTabOrder(Button2, btnReset);
+    QWidget::setTabOrder(btnReset, Button1);
+    QWidget::setTabOrder(Button1, Memo);
+}
+
+QString TForm2::memoText() const
+{
+    return Memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void TForm2::setMemoText(const QString &text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    Memo->setPlainText(lines);
+}
+
+QString TForm2::dayHint() const { return lblDay->property(hintProperty).toString(); }
+
+void TForm2::showDay(const QString &caption, const QString &section)
+{
+    lblDay->setText(caption);
+    lblDay->resize(lblDay->sizeHint().width(), 18);
+    lblDay->setProperty(hintProperty, section);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::Button2Click()
+{
+    const QString key = dayHint();
+    ErrandFile errands(errandFilePath());
+    errands.write(key, QStringLiteral("Youzi"), memoText());
+}
+
+void TForm2::Button1Click()
+{
+    const QString text = memoText();
+    QString converted = text;
+    converted.replace(QStringLiteral("BR"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    if (converted != text)
+        setMemoText(converted);
+}
+
+void TForm2::btnTimeClick()
+{
+    if (RemainingSeconds == 0)
+        RemainingSeconds = secondsOfMinutesText(edtTime->text());
+    if (TTime->isActive()) {
+        btnTime->setText(QStringLiteral("スタート"));
+        TTime->stop();
+    } else {
+        btnTime->setText(QStringLiteral("ストップ"));
+        pace().start(countdownClockNow());
+        TTime->start();
+    }
+}
+
+void TForm2::TTimeTimer()
+{
+    switch (countDown(pace().secondsToCountDown(countdownClockNow()))) {
+    case TickOutcome::TimeUp:
+        TTime->stop();
+        showMessageBox(MessageBoxKind::Plain, QStringLiteral("時間です"));
+        break;
+    case TickOutcome::ShowTime:
+        lblTime->setText(remainingTimeText(RemainingSeconds));
+        break;
+    case TickOutcome::Silent:
+        break;
+    }
+}
+
+void TForm2::btnResetClick()
+{
+    btnTime->setText(QStringLiteral("スタート"));
+    TTime->stop();
+    lblTime->setText(remainingTimeText(0));
+    edtTime->clear();
+    RemainingSeconds = 0;
+}

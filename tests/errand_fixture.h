@@ -1,0 +1,35 @@
+#pragma once
+
+// The errand file the program under test uses (the test executable's name with ".INI"), emptied
+// for each test, and seeded with raw bytes where a test needs stored errands.
+
+#include "errand_file/errand_file_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+inline QString testErrandFilePath() { return errandFilePath(); }
+
+inline void removeTestErrandFile()
+{
+    const QString path = testErrandFilePath();
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+inline void seedTestErrandFile(const QByteArray &bytes)
+{
+    QFile file(testErrandFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot seed %s", qPrintable(file.fileName()));
+    file.write(bytes);
+}
+
+inline QByteArray testErrandFileBytes()
+{
+    QFile file(testErrandFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -1,0 +1,237 @@
+#include "day_editor/unit2.h"
+#include "errand_fixture.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+class DayEditorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensTheDayClicked();
+    void dayNeverSavedOpensEmpty();
+    void staleFieldsOpenTheFieldsMonth();
+    void dayMissingFromTheMonthIsRefused();
+    void emptyCellLeavesTheEditor_data();
+    void emptyCellLeavesTheEditor();
+    void savesAndReopensAfterRestart();
+    void saveTwiceKeepsOneValue();
+    void refusedSaveKeepsTheText();
+    void convertsLineBreakMarkers_data();
+    void convertsLineBreakMarkers();
+    void convertingWithoutMarkerKeepsCaret();
+    void windowLayout();
+
+private:
+    // Renders June 2026 (starts on Monday: day d at index d) and returns the cell showing `day`.
+    Panel *juneCell(int day);
+
+    std::unique_ptr<MessageBoxRecorder> boxes;
+    std::unique_ptr<TForm1> mainWindow;
+};
+
+void DayEditorTest::init()
+{
+    removeTestErrandFile();
+    boxes = std::make_unique<MessageBoxRecorder>();
+    mainWindow = makeMainWindow(QDate(2026, 6, 3));
+    Form2 = new TForm2(mainWindow.get());
+}
+
+void DayEditorTest::cleanup()
+{
+    mainWindow.reset();
+    Form2 = nullptr;
+    boxes.reset();
+    removeTestErrandFile();
+}
+
+Panel *DayEditorTest::juneCell(int day)
+{
+    renderMonth(*mainWindow, u"2026"_qs, u"6"_qs);
+    Panel *cell = DayPanels[day];
+    Q_ASSERT(cell->caption() == QString::number(day));
+    return cell;
+}
+
+void DayEditorTest::opensTheDayClicked()
+{
+    seedTestErrandFile("[20260616]\r\nYouzi=歯医者 15時\r\n");
+    QTest::mouseClick(juneCell(16), Qt::LeftButton);
+
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(Form2->lblDay->text(), u"2026/06/16"_qs);
+    QCOMPARE(Form2->dayHint(), u"20260616"_qs);
+    QCOMPARE(Form2->Memo->toPlainText(), u"歯医者 15時"_qs);
+    QVERIFY(Form2->isVisible());
+    // The section name is a property of the label, never a tooltip.
+    QCOMPARE(Form2->lblDay->toolTip(), QString());
+}
+
+void DayEditorTest::dayNeverSavedOpensEmpty()
+{
+    Form2->setMemoText(u"前の日の書きかけ"_qs);
+    mainWindow->PanelTitleClick(juneCell(3));
+    QCOMPARE(Form2->Memo->toPlainText(), QString());
+    QVERIFY(!QFileInfo::exists(testErrandFilePath()));
+
+    // Saving an empty text still creates the day's section.
+    Form2->Button2->click();
+    QVERIFY(boxes->boxes.isEmpty());
+    QVERIFY(testErrandFileBytes().contains("[20260603]"));
+}
+
+void DayEditorTest::staleFieldsOpenTheFieldsMonth()
+{
+    Panel *cell = juneCell(16);
+    mainWindow->edtmon->setText(u"7"_qs);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QCOMPARE(Form2->lblDay->text(), u"2026/07/16"_qs);
+    QCOMPARE(Form2->dayHint(), u"20260716"_qs);
+}
+
+void DayEditorTest::dayMissingFromTheMonthIsRefused()
+{
+    Panel *cell = juneCell(30);
+    mainWindow->edtmon->setText(u"2"_qs);
+    QTest::mouseClick(cell, Qt::LeftButton);
+
+    QCOMPARE(boxes->texts(), QStringList{u"'2026/02/30' は日付または時刻ではありません."_qs});
+    QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Error);
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(Form2->dayHint(), QString());
+}
+
+void DayEditorTest::emptyCellLeavesTheEditor_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<int>("cellIndex");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty cell") << u"2026"_qs << u"6"_qs << 0 << u"'' は整数ではありません."_qs;
+    QTest::newRow("year not a number") << u"2026年"_qs << u"6"_qs << 5 << u"'2026年' は整数ではありません."_qs;
+}
+
+void DayEditorTest::emptyCellLeavesTheEditor()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(int, cellIndex);
+    QFETCH(QString, message);
+
+    seedTestErrandFile("[20260605]\nYouzi=five\n");
+    mainWindow->PanelTitleClick(juneCell(5));
+    Form2->setMemoText(u"unsaved"_qs);
+    mainWindow->edtyear->setText(year);
+    mainWindow->edtmon->setText(month);
+
+    QTest::mouseClick(DayPanels[cellIndex], Qt::LeftButton);
+    QCOMPARE(boxes->texts(), QStringList{message});
+    QCOMPARE(Form2->Memo->toPlainText(), u"unsaved"_qs);
+    QCOMPARE(Form2->lblDay->text(), u"2026/06/05"_qs);
+    QCOMPARE(Form2->dayHint(), u"20260605"_qs);
+}
+
+void DayEditorTest::savesAndReopensAfterRestart()
+{
+    mainWindow->PanelTitleClick(juneCell(16));
+    Form2->Memo->setPlainText(u"買い物\n[20260101]\n  牛乳 "_qs);
+    Form2->Button2->click();
+    QVERIFY(boxes->boxes.isEmpty());
+
+    // A new start of the program: fresh windows, the same errand file.
+    mainWindow = makeMainWindow(QDate(2026, 6, 3));
+    Form2 = new TForm2(mainWindow.get());
+    mainWindow->PanelTitleClick(DayPanels[16]);
+    QCOMPARE(Form2->Memo->toPlainText(), u"買い物\n[20260101]\n  牛乳 "_qs);
+    QCOMPARE(Form2->memoText(), u"買い物\r\n[20260101]\r\n  牛乳 "_qs);
+}
+
+void DayEditorTest::saveTwiceKeepsOneValue()
+{
+    mainWindow->PanelTitleClick(juneCell(16));
+    Form2->Memo->setPlainText(u"first"_qs);
+    Form2->Button2->click();
+    Form2->Memo->setPlainText(u"second"_qs);
+    Form2->Button2->click();
+
+    const QByteArray bytes = testErrandFileBytes();
+    QCOMPARE(bytes.count("[20260616]"), 1);
+    QCOMPARE(bytes.count("Youzi="), 1);
+    QVERIFY(bytes.contains("Youzi=second"));
+}
+
+void DayEditorTest::refusedSaveKeepsTheText()
+{
+    // A folder where the errand file should be: no user can write the file there.
+    QVERIFY(QDir().mkpath(testErrandFilePath()));
+    mainWindow->PanelTitleClick(juneCell(16));
+    Form2->Memo->setPlainText(u"大事な用事"_qs);
+    Form2->Button2->click();
+
+    QCOMPARE(boxes->texts(), QStringList{testErrandFilePath() + u" に書き込めません."_qs});
+    QCOMPARE(Form2->Memo->toPlainText(), u"大事な用事"_qs);
+}
+
+void DayEditorTest::convertsLineBreakMarkers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("converted");
+
+    QTest::newRow("aBRb") << u"aBRb"_qs << u"a\nb"_qs;
+    QTest::newRow("BRbr") << u"BRbr"_qs << u"\n\n"_qs;
+    QTest::newRow("mixed case") << u"xBryBRzbR"_qs << u"x\ny\nz\n"_qs;
+    QTest::newRow("no overlap") << u"BRR"_qs << u"\nR"_qs;
+    QTest::newRow("other letters keep case") << u"AbrC"_qs << u"A\nC"_qs;
+    QTest::newRow("existing lines kept") << u"一行目\nbrニ行目"_qs << u"一行目\n\nニ行目"_qs;
+    QTest::newRow("full-width is no marker") << u"ＢＲ"_qs << u"ＢＲ"_qs;
+}
+
+void DayEditorTest::convertsLineBreakMarkers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, converted);
+    Form2->Memo->setPlainText(text);
+    Form2->Button1->click();
+    QCOMPARE(Form2->Memo->toPlainText(), converted);
+    QVERIFY(!QFileInfo::exists(testErrandFilePath()));
+}
+
+void DayEditorTest::convertingWithoutMarkerKeepsCaret()
+{
+    Form2->Memo->setPlainText(u"no marker here"_qs);
+    QTextCursor cursor = Form2->Memo->textCursor();
+    cursor.setPosition(3);
+    Form2->Memo->setTextCursor(cursor);
+    Form2->Button1->click();
+    QCOMPARE(Form2->Memo->textCursor().position(), 3);
+    QCOMPARE(Form2->Memo->toPlainText(), u"no marker here"_qs);
+}
+
+void DayEditorTest::windowLayout()
+{
+    QCOMPARE(Form2->windowTitle(), QString());
+    QCOMPARE(Form2->size(), QSize(794, 495));
+    QVERIFY(Form2->isWindow());
+    QCOMPARE(Form2->parentWidget(), mainWindow.get());
+    QCOMPARE(Form2->Panel1->height(), 169);
+    QCOMPARE(Form2->btnTime->geometry(), QRect(424, 94, 75, 25));
+    QCOMPARE(Form2->Button2->text(), u"内容を保存する"_qs);
+    QCOMPARE(Form2->lblTime->text(), u"00:00:00"_qs);
+    QCOMPARE(Form2->Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(Form2->Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // Tab stops in the top panel, then the editor.
+    QList<QWidget *> stops;
+    for (QWidget *w = Form2->edtTime->nextInFocusChain(); w != Form2->edtTime && stops.size() < 5; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            stops << w;
+    QCOMPARE(stops, QList<QWidget *>({Form2->btnTime, Form2->Button2, Form2->btnReset, Form2->Button1, Form2->Memo}));
+    QVERIFY(!Form2->isVisible());
+}
+
+QTEST_MAIN(DayEditorTest)
+#include "tst_day_editor.moc"

@@ -1,0 +1,233 @@
+#include "day_editor/countdown.h"
+#include "day_editor/countdown_clock.h"
+#include "day_editor/unit2.h"
+#include "window_fixture.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+// Drives the countdown's handlers directly on a hand-moved clock: a tick is a call of TTimeTimer
+// at the time the test sets.
+class DayEditorCountdownTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void oneMinuteRunsOut();
+    void pauseAndResume();
+    void ninetyMinutes();
+    void lateTicksCatchUp();
+    void zeroAndNegativeRunUntilReset_data();
+    void zeroAndNegativeRunUntilReset();
+    void resetWhileRunning();
+    void badMinutesChangeNothing_data();
+    void badMinutesChangeNothing();
+    void countdownOutlivesTheDayShown();
+    void firstRealTickComesAfterASecond();
+
+private:
+    void press() { editor->btnTime->click(); }
+    void tickAt(qint64 ms)
+    {
+        now = ms;
+        editor->TTimeTimer();
+    }
+
+    qint64 now = 0;
+    std::unique_ptr<MessageBoxRecorder> boxes;
+    std::unique_ptr<TForm1> mainWindow;
+    TForm2 *editor = nullptr;
+};
+
+void DayEditorCountdownTest::init()
+{
+    now = 0;
+    setCountdownClockForTesting([this] { return now; });
+    boxes = std::make_unique<MessageBoxRecorder>();
+    mainWindow = makeMainWindow();
+    editor = Form2 = new TForm2(mainWindow.get());
+    RemainingSeconds = 0;
+}
+
+void DayEditorCountdownTest::cleanup()
+{
+    mainWindow.reset();
+    Form2 = editor = nullptr;
+    boxes.reset();
+    setCountdownClockForTesting({});
+    RemainingSeconds = 0;
+}
+
+void DayEditorCountdownTest::oneMinuteRunsOut()
+{
+    editor->edtTime->setText(u"1"_qs);
+    press();
+    QCOMPARE(editor->btnTime->text(), u"ストップ"_qs);
+    QVERIFY(editor->TTime->isActive());
+    QCOMPARE(RemainingSeconds, 60);
+
+    for (int second = 1; second < 60; ++second) {
+        tickAt(second * 1000);
+        QCOMPARE(editor->lblTime->text(), remainingTimeText(60 - second));
+    }
+    QCOMPARE(editor->lblTime->text(), u"00:00:01"_qs);
+    QVERIFY(boxes->boxes.isEmpty());
+
+    tickAt(60'000);
+    QCOMPARE(boxes->texts(), QStringList{u"時間です"_qs});
+    QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Plain);
+    QCOMPARE(editor->lblTime->text(), u"00:00:01"_qs);
+    QCOMPARE(editor->btnTime->text(), u"ストップ"_qs);
+    QVERIFY(!editor->TTime->isActive());
+    QCOMPARE(RemainingSeconds, 0);
+
+    // The next press reads the field again and starts a new minute.
+    press();
+    QCOMPARE(RemainingSeconds, 60);
+    QVERIFY(editor->TTime->isActive());
+    tickAt(61'000);
+    QCOMPARE(editor->lblTime->text(), u"00:00:59"_qs);
+}
+
+void DayEditorCountdownTest::pauseAndResume()
+{
+    editor->edtTime->setText(u"4"_qs);
+    press();
+    tickAt(50'000);
+    QCOMPARE(editor->lblTime->text(), u"00:03:10"_qs);
+
+    press(); // pause
+    QCOMPARE(editor->btnTime->text(), u"スタート"_qs);
+    QVERIFY(!editor->TTime->isActive());
+    editor->edtTime->setText(u"99"_qs); // not read again while a count is loaded
+
+    now = 500'000; // a long pause does not count
+    press();
+    QCOMPARE(editor->btnTime->text(), u"ストップ"_qs);
+    tickAt(501'000);
+    QCOMPARE(editor->lblTime->text(), u"00:03:09"_qs);
+}
+
+void DayEditorCountdownTest::ninetyMinutes()
+{
+    editor->edtTime->setText(u"90"_qs);
+    press();
+    tickAt(1000);
+    QCOMPARE(editor->lblTime->text(), u"01:29:59"_qs);
+}
+
+void DayEditorCountdownTest::lateTicksCatchUp()
+{
+    editor->edtTime->setText(u"1"_qs);
+    press();
+    tickAt(3400); // a modal box held the loop: three seconds passed
+    QCOMPARE(editor->lblTime->text(), u"00:00:57"_qs);
+    tickAt(4000);
+    QCOMPARE(editor->lblTime->text(), u"00:00:56"_qs);
+
+    // The machine slept past the end: the countdown ends on the first tick after waking.
+    tickAt(3'600'000);
+    QCOMPARE(boxes->texts(), QStringList{u"時間です"_qs});
+    QCOMPARE(RemainingSeconds, 0);
+    QVERIFY(!editor->TTime->isActive());
+}
+
+void DayEditorCountdownTest::zeroAndNegativeRunUntilReset_data()
+{
+    QTest::addColumn<QString>("minutes");
+    QTest::newRow("zero") << u"0"_qs;
+    QTest::newRow("negative") << u"-1"_qs;
+}
+
+void DayEditorCountdownTest::zeroAndNegativeRunUntilReset()
+{
+    QFETCH(QString, minutes);
+    editor->edtTime->setText(minutes);
+    press();
+    for (int second = 1; second <= 120; ++second)
+        tickAt(second * 1000);
+    QVERIFY(editor->TTime->isActive());
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(editor->lblTime->text(), u"00:00:00"_qs);
+    QVERIFY(RemainingSeconds < 0);
+
+    // Presses pause and resume without reading the field.
+    press();
+    QVERIFY(!editor->TTime->isActive());
+    press();
+    QVERIFY(editor->TTime->isActive());
+
+    editor->btnReset->click();
+    QCOMPARE(RemainingSeconds, 0);
+    QVERIFY(!editor->TTime->isActive());
+}
+
+void DayEditorCountdownTest::resetWhileRunning()
+{
+    editor->edtTime->setText(u"5"_qs);
+    press();
+    tickAt(1000);
+    editor->btnReset->click();
+    QCOMPARE(editor->lblTime->text(), u"00:00:00"_qs);
+    QCOMPARE(editor->edtTime->text(), QString());
+    QCOMPARE(editor->btnTime->text(), u"スタート"_qs);
+    QVERIFY(!editor->TTime->isActive());
+    QCOMPARE(RemainingSeconds, 0);
+
+    // With the field emptied, the next press is a conversion error.
+    press();
+    QCOMPARE(boxes->texts(), QStringList{u"String型から Double 型へのバリアント型変換はできません."_qs});
+}
+
+void DayEditorCountdownTest::badMinutesChangeNothing_data()
+{
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << u"abc"_qs << u"String型から Double 型へのバリアント型変換はできません."_qs;
+    QTest::newRow("overflow") << u"1e9"_qs << u"Double 型から Integer 型へのバリアント型変換でのオーバーフローエラー."_qs;
+}
+
+void DayEditorCountdownTest::badMinutesChangeNothing()
+{
+    QFETCH(QString, minutes);
+    QFETCH(QString, message);
+    editor->edtTime->setText(minutes);
+    press();
+    QCOMPARE(boxes->texts(), QStringList{message});
+    QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Error);
+    QCOMPARE(RemainingSeconds, 0);
+    QVERIFY(!editor->TTime->isActive());
+    QCOMPARE(editor->btnTime->text(), u"スタート"_qs);
+}
+
+void DayEditorCountdownTest::countdownOutlivesTheDayShown()
+{
+    editor->edtTime->setText(u"1"_qs);
+    press();
+    renderMonth(*mainWindow, u"2026"_qs, u"12"_qs);
+    mainWindow->PanelTitleClick(DayPanels[5]);
+    editor->close();
+    QVERIFY(!editor->isVisible());
+    QVERIFY(editor->TTime->isActive());
+    tickAt(60'000);
+    QCOMPARE(boxes->texts(), QStringList{u"時間です"_qs});
+}
+
+void DayEditorCountdownTest::firstRealTickComesAfterASecond()
+{
+    setCountdownClockForTesting({});
+    QSignalSpy ticks(editor->TTime, &QTimer::timeout);
+    editor->edtTime->setText(u"1"_qs);
+    QElapsedTimer sincePress;
+    sincePress.start();
+    press();
+    QVERIFY(ticks.wait(5000));
+    QVERIFY2(sincePress.elapsed() >= 900, qPrintable(QString::number(sincePress.elapsed())));
+    QCOMPARE(editor->lblTime->text(), u"00:00:59"_qs);
+}
+
+QTEST_MAIN(DayEditorCountdownTest)
+#include "tst_day_editor_countdown.moc"
