@@ -11,3 +11,7 @@ function(hibinowa_run_end_to_end_last)
   set_tests_properties(end_to_end PROPERTIES DEPENDS "${all_tests}")
 endfunction()
 cmake_language(DEFER CALL hibinowa_run_end_to_end_last)
+
+# Installing for the desktop into a scratch home: the menu entry is valid and starts the installed copy.
+add_test(NAME install_for_desktop COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/install-check ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
+add_test(NAME desktop_entry_source COMMAND desktop-file-validate ${CMAKE_SOURCE_DIR}/app/hibinowa.desktop)
