@@ -20,5 +20,13 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+bench: build
+	@scripts/run-benchmarks $(BUILD_DIR)
+
+# The program and its errand file live in PREFIX, which must be the user's to write to.
+PREFIX ?= $(HOME)/.local/opt/hibinowa
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
 clean:
 	rm -rf $(BUILD_DIR)
