@@ -1,7 +1,11 @@
 // The floor of the start-up benchmark: the least a Qt 6 Widgets program does to show a window of the
 // main window's size. Its background is the empty-cell grey so that the benchmark can tell from one
 // pixel that the first frame is on screen, as it does for the real program.
+//
+// With --text it also shows one line of Japanese in a label: the least a program that shows any text
+// does, since the first text loads the font database and a CJK font.
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -14,6 +18,8 @@ int main(int argc, char *argv[])
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, QColor(160, 160, 164));
     window.setPalette(palette);
+    if (application.arguments().contains(QStringLiteral("--text")))
+        (new QLabel(QStringLiteral("調べたい用事を入力して日にちを探す"), &window))->move(57, 13);
     window.show();
     return application.exec();
 }
