@@ -23,6 +23,8 @@ private slots:
     void convertsLineBreakMarkers_data();
     void convertsLineBreakMarkers();
     void convertingWithoutMarkerKeepsCaret();
+    void keyboardOpensADay_data();
+    void keyboardOpensADay();
     void windowLayout();
 
 private:
@@ -210,6 +212,32 @@ void DayEditorTest::convertingWithoutMarkerKeepsCaret()
     Form2->Button1->click();
     QCOMPARE(Form2->Memo->textCursor().position(), 3);
     QCOMPARE(Form2->Memo->toPlainText(), u"no marker here"_qs);
+}
+
+void DayEditorTest::keyboardOpensADay_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void DayEditorTest::keyboardOpensADay()
+{
+    QFETCH(int, key);
+    Panel *cell = juneCell(16);
+    // Cells that show a day are tab stops after the buttons; empty ones are not.
+    QVERIFY(cell->focusPolicy() & Qt::TabFocus);
+    QVERIFY(!(DayPanels[0]->focusPolicy() & Qt::TabFocus));
+    QWidget *afterButtons = mainWindow->Button5->nextInFocusChain();
+    while (!(afterButtons->focusPolicy() & Qt::TabFocus))
+        afterButtons = afterButtons->nextInFocusChain();
+    QCOMPARE(afterButtons, DayPanels[1]);
+
+    QTest::keyClick(cell, Qt::Key(key));
+    QVERIFY(boxes->boxes.isEmpty());
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->lblDay->text(), u"2026/06/16"_qs);
 }
 
 void DayEditorTest::windowLayout()
