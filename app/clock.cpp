@@ -8,6 +8,12 @@ std::function<QDate()> &todayReplacement()
 }
 } // namespace
 
-QDate currentDate() { return todayReplacement() ? todayReplacement()() : QDate::currentDate(); }
+QDate currentDate()
+{
+    return todayReplacement() ? todayReplacement()() : QDate::currentDate();
+}
 
-void setTodayForTesting(std::function<QDate()> today) { todayReplacement() = std::move(today); }
+void setTodayForTesting(std::function<QDate()> today)
+{
+    todayReplacement() = std::move(today);
+}

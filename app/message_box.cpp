@@ -16,8 +16,8 @@ MessageBoxFunction &replacement()
 
 void showModalBox(MessageBoxKind kind, const QString &caption, const QString &text)
 {
-    QMessageBox box(kind == MessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(kind == MessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text,
+                    QMessageBox::Ok, QApplication::activeWindow());
     // A box raised while its window is hidden (the countdown's announcement) still has to be seen.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
@@ -34,4 +34,7 @@ void showMessageBox(MessageBoxKind kind, const QString &text)
         showModalBox(kind, caption, text);
 }
 
-void setMessageBoxFunction(MessageBoxFunction function) { replacement() = std::move(function); }
+void setMessageBoxFunction(MessageBoxFunction function)
+{
+    replacement() = std::move(function);
+}

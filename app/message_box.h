@@ -10,8 +10,7 @@ enum class MessageBoxKind {
     Error, // the default error display: error icon
 };
 
-using MessageBoxFunction =
-    std::function<void(MessageBoxKind kind, const QString &caption, const QString &text)>;
+using MessageBoxFunction = std::function<void(MessageBoxKind kind, const QString &caption, const QString &text)>;
 
 // Shows a modal box with the application title as caption and one OK button.
 void showMessageBox(MessageBoxKind kind, const QString &text);

@@ -15,8 +15,9 @@ inline constexpr QChar decimalSeparator = u'.';
 // Abbreviated weekday names, Sunday first.
 inline const std::array<QString, 7> &shortDayNames()
 {
-    static const std::array<QString, 7> names{QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
-                                              QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土")};
+    static const std::array<QString, 7> names{QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
+                                              QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
+                                              QStringLiteral("土")};
     return names;
 }
 

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 int hexDigitValue(QChar c)
 {
@@ -80,7 +83,10 @@ bool scanSeparator(QStringView text, qsizetype &pos)
     return false;
 }
 
-QString zeroPadded(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString zeroPadded(int value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
 
 } // namespace
 
@@ -97,8 +103,8 @@ std::optional<qint32> parseInteger(const QString &text)
         rest = rest.mid(1);
     }
 
-    if (rest.startsWith(u"0x") || rest.startsWith(u"0X") || rest.startsWith(u'$') || rest.startsWith(u'x')
-        || rest.startsWith(u'X')) {
+    if (rest.startsWith(u"0x") || rest.startsWith(u"0X") || rest.startsWith(u'$') || rest.startsWith(u'x') ||
+        rest.startsWith(u'X')) {
         const qsizetype prefixLength = rest.startsWith(u'0') ? 2 : 1;
         const auto pattern = parseHexPattern(rest.mid(prefixLength));
         if (!pattern)
@@ -192,7 +198,10 @@ QString FormatDateTime(const QString &pattern, const QDate &date)
     return result;
 }
 
-QString Format(const char *format, qint32 value) { return QString::asprintf(format, value); }
+QString Format(const char *format, qint32 value)
+{
+    return QString::asprintf(format, value);
+}
 
 QString Format(const char *format, qint32 first, qint32 second, qint32 third)
 {

@@ -33,8 +33,8 @@ QByteArray errandFileBytes()
         QString errand = QStringLiteral("%1日目：").arg(day);
         while (errand.size() < 100)
             errand += QStringLiteral("歯医者、買い物、郵便局へ行く、");
-        bytes += '[' + date.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "]\r\nYouzi=" +
-                 errand.left(100).toUtf8() + "\r\n";
+        bytes += '[' + date.toString(QStringLiteral("yyyyMMdd")).toLatin1() +
+                 "]\r\nYouzi=" + errand.left(100).toUtf8() + "\r\n";
     }
     return bytes;
 }
@@ -88,8 +88,7 @@ int main(int argc, char *argv[])
 
     std::printf("errand file: %d sections, %lld bytes\n", days, qlonglong(QFile(path).size()));
     std::printf("read the bytes      %8.2f ms\n", readBytes);
-    std::printf("one whole search    %8.2f ms  (%.2fx reading the bytes; target <= 3x)\n", search,
-                search / readBytes);
+    std::printf("one whole search    %8.2f ms  (%.2fx reading the bytes; target <= 3x)\n", search, search / readBytes);
     QFile::remove(path);
     return 0;
 }

@@ -72,7 +72,8 @@ void TForm2::createControls()
         member->setAccessibleName(caption);
         member->setAutoDefault(false);
         member->setGeometry(geometry);
-        connect(member, &QPushButton::clicked, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        connect(member, &QPushButton::clicked, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     };
 
     label(lblTime, "lblTime", {324, 32, 124, 39}, QStringLiteral("00:00:00"), tahoma(32));
@@ -128,7 +129,10 @@ void TForm2::setMemoText(const QString &text)
     Memo->setPlainText(lines);
 }
 
-QString TForm2::dayHint() const { return lblDay->property(hintProperty).toString(); }
+QString TForm2::dayHint() const
+{
+    return lblDay->property(hintProperty).toString();
+}
 
 void TForm2::showDay(const QString &caption, const QString &section)
 {

@@ -39,7 +39,13 @@ struct WeekdayStart {
     int startIndex;
 };
 constexpr std::array<WeekdayStart, 7> weekdayTable{{
-    {u"月", 1}, {u"火", 2}, {u"水", 3}, {u"木", 4}, {u"金", 5}, {u"土", 6}, {u"日", 0},
+    {u"月", 1},
+    {u"火", 2},
+    {u"水", 3},
+    {u"木", 4},
+    {u"金", 5},
+    {u"土", 6},
+    {u"日", 0},
 }};
 
 const QString inputCheckMessage = QStringLiteral("入力値を見直してください");
@@ -102,7 +108,8 @@ void TForm1::createControls()
         member->setAccessibleName(caption);
         member->setGeometry(geometry);
         member->setAutoDefault(false);
-        connect(member, &QPushButton::clicked, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        connect(member, &QPushButton::clicked, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     };
 
     label(Label3, "Label3", {57, 13, 177, 13}, QStringLiteral("調べたい用事を入力して日にちを探す"));
@@ -131,11 +138,10 @@ void TForm1::createControls()
     Panel7->setColor(clAqua);
 
     const std::array<Panel **, 42> cells{
-        &Panel8,  &Panel9,  &Panel10, &Panel11, &Panel12, &Panel13, &Panel14, &Panel15, &Panel16,
-        &Panel17, &Panel18, &Panel19, &Panel20, &Panel21, &Panel22, &Panel23, &Panel24, &Panel25,
-        &Panel26, &Panel27, &Panel28, &Panel29, &Panel30, &Panel31, &Panel32, &Panel33, &Panel34,
-        &Panel35, &Panel36, &Panel37, &Panel38, &Panel39, &Panel40, &Panel41, &Panel42, &Panel43,
-        &Panel44, &Panel45, &Panel46, &Panel47, &Panel48, &Panel49};
+        &Panel8,  &Panel9,  &Panel10, &Panel11, &Panel12, &Panel13, &Panel14, &Panel15, &Panel16, &Panel17, &Panel18,
+        &Panel19, &Panel20, &Panel21, &Panel22, &Panel23, &Panel24, &Panel25, &Panel26, &Panel27, &Panel28, &Panel29,
+        &Panel30, &Panel31, &Panel32, &Panel33, &Panel34, &Panel35, &Panel36, &Panel37, &Panel38, &Panel39, &Panel40,
+        &Panel41, &Panel42, &Panel43, &Panel44, &Panel45, &Panel46, &Panel47, &Panel48, &Panel49};
     for (int index = 0; index < 42; ++index) {
         Panel *&cell = *cells[index];
         cell = new Panel(this);
@@ -151,7 +157,8 @@ void TForm1::createControls()
 void TForm1::setTabOrder()
 {
     QWidget *previous = edtSearch;
-    for (QWidget *next : std::initializer_list<QWidget *>{edtyear, edtmon, Button3, Button4, Button1, Button2, Button5}) {
+    for (QWidget *next :
+         std::initializer_list<QWidget *>{edtyear, edtmon, Button3, Button4, Button1, Button2, Button5}) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }
@@ -236,9 +243,15 @@ void TForm1::greyEmptyCells()
             cell->setColor(clMedGray);
 }
 
-void TForm1::Button1Click() { stepMonth(-1); }
+void TForm1::Button1Click()
+{
+    stepMonth(-1);
+}
 
-void TForm1::Button2Click() { stepMonth(+1); }
+void TForm1::Button2Click()
+{
+    stepMonth(+1);
+}
 
 void TForm1::stepMonth(int direction)
 {

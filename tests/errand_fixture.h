@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-inline QString testErrandFilePath() { return errandFilePath(); }
+inline QString testErrandFilePath()
+{
+    return errandFilePath();
+}
 
 inline void removeTestErrandFile()
 {

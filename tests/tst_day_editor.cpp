@@ -254,7 +254,8 @@ void DayEditorTest::windowLayout()
     QCOMPARE(Form2->Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     // Tab stops in the top panel, then the editor.
     QList<QWidget *> stops;
-    for (QWidget *w = Form2->edtTime->nextInFocusChain(); w != Form2->edtTime && stops.size() < 5; w = w->nextInFocusChain())
+    for (QWidget *w = Form2->edtTime->nextInFocusChain(); w != Form2->edtTime && stops.size() < 5;
+         w = w->nextInFocusChain())
         if (w->focusPolicy() & Qt::TabFocus)
             stops << w;
     QCOMPARE(stops, QList<QWidget *>({Form2->btnTime, Form2->Button2, Form2->btnReset, Form2->Button1, Form2->Memo}));

@@ -187,7 +187,8 @@ void DayEditorCountdownTest::badMinutesChangeNothing_data()
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("message");
     QTest::newRow("letters") << u"abc"_qs << u"String型から Double 型へのバリアント型変換はできません."_qs;
-    QTest::newRow("overflow") << u"1e9"_qs << u"Double 型から Integer 型へのバリアント型変換でのオーバーフローエラー."_qs;
+    QTest::newRow("overflow") << u"1e9"_qs
+                              << u"Double 型から Integer 型へのバリアント型変換でのオーバーフローエラー."_qs;
 }
 
 void DayEditorCountdownTest::badMinutesChangeNothing()
