@@ -31,26 +31,62 @@ bool equalIgnoringAsciiCase(QStringView a, QStringView b)
 }
 
 // Names are hashed over their ASCII characters only (folded), so that the hash of a name's bytes in
-// any encoding equals the hash of its decoded text: no non-ASCII character decodes to ASCII.
-constexpr quint32 hashSeed = 2166136261u;
+// any encoding equals the hash of its decoded text: no non-ASCII character decodes to ASCII. The
+// characters are packed eight to a word and each word mixed in, which keeps hashing a date key cheap.
+class NameHasher {
+public:
+    void add(char16_t asciiCharacter)
+    {
+        word_ = (word_ << 8) | foldAsciiCase(asciiCharacter);
+        if (++count_ % 8 == 0)
+            mix();
+    }
+    quint32 result()
+    {
+        mix();
+        return quint32(hash_ >> 32) ^ quint32(count_);
+    }
 
-quint32 hashStep(quint32 hash, char16_t asciiCharacter)
+private:
+    void mix()
+    {
+        hash_ = (hash_ ^ word_) * 0x9E3779B97F4A7C15ull;
+        hash_ ^= hash_ >> 29;
+        word_ = 0;
+    }
+    quint64 hash_ = 0;
+    quint64 word_ = 0;
+    quint32 count_ = 0;
+};
+
+} // namespace
+
+namespace {
+
+// The encoding of the file and, for one-byte encodings, where its "[" bytes are: found together in one
+// pass, since that pass over a large file is most of the time an open takes.
+TextEncoding scanFile(const QByteArray &bytes, std::vector<qsizetype> &brackets)
 {
-    return (hash ^ foldAsciiCase(asciiCharacter)) * 16777619u;
+    const std::optional<TextEncoding> marked = TextEncoding::byByteOrderMark(bytes);
+    if (marked && marked->isUtf16())
+        return *marked;
+    const Utf8Classifier::Content content = Utf8Classifier::classify(bytes, '[', &brackets);
+    return marked ? *marked : TextEncoding::byContent(bytes, content);
 }
 
 } // namespace
 
 IniDocument::IniDocument(QByteArray fileBytes)
-    : bytes_(std::move(fileBytes)), encoding_(TextEncoding::detect(bytes_)), unitWidth_(encoding_.unitWidth())
+    : bytes_(std::move(fileBytes)), encoding_(scanFile(bytes_, brackets_)), unitWidth_(encoding_.unitWidth())
 {
     contentBegin_ = encoding_.byteOrderMark().size();
     contentEnd_ = contentBegin_ + (bytes_.size() - contentBegin_) / unitWidth_ * unitWidth_;
     parse();
     indexSections();
+    brackets_ = {};
 }
 
-char16_t IniDocument::unitAt(qsizetype position) const
+inline char16_t IniDocument::unitAt(qsizetype position) const
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes_.constData()) + position;
     if (unitWidth_ == 1)
@@ -114,6 +150,18 @@ qsizetype IniDocument::trimBlanksBefore(qsizetype from, qsizetype to) const
     return to;
 }
 
+// The line break that starts at `end` (none at the end of the content), as the line [end, next).
+IniDocument::Line IniDocument::lineAt(qsizetype end, qsizetype limit) const
+{
+    qsizetype next = end;
+    if (end < limit) {
+        next = end + unitWidth_;
+        if (unitAt(end) == u'\r' && next < limit && unitAt(next) == u'\n')
+            next += unitWidth_;
+    }
+    return {end, end, next};
+}
+
 // Calls visit(line) for each line that starts in [begin, end) (end is the start of a line or the end
 // of the content) until it returns false. The next line feed is remembered across lines, so that a
 // file without any costs one search, not one per line.
@@ -126,36 +174,68 @@ void IniDocument::forEachLine(qsizetype begin, qsizetype end, Visit &&visit) con
         if (nextLineFeed < position)
             nextLineFeed = findUnit(position, end, u'\n');
         const qsizetype lineEnd = findUnit(position, nextLineFeed, u'\r');
-        qsizetype next = lineEnd;
-        if (lineEnd < end) {
-            next = lineEnd + unitWidth_;
-            if (unitAt(lineEnd) == u'\r' && next < end && unitAt(next) == u'\n')
-                next += unitWidth_;
-        }
+        const qsizetype next = lineAt(lineEnd, end).next;
         if (!visit(Line{position, lineEnd, next}))
             return;
         position = next;
     }
 }
 
+// Whether only blanks stand between the start of its line and `position`. In CP932 the byte before
+// may be the first of a two-byte character but never a line break or a blank, which stay below 40.
+bool IniDocument::startsItsLine(qsizetype position) const
+{
+    position = trimBlanksBefore(contentBegin_, position);
+    if (position == contentBegin_)
+        return true;
+    const char16_t before = unitAt(position - unitWidth_);
+    return before == u'\n' || before == u'\r';
+}
+
+// Sections are found by searching for "[" alone and keeping those that start their line, so the pass
+// skips over the values at memchr's speed instead of stopping at every line.
 void IniDocument::parse()
 {
-    forEachLine(contentBegin_, contentEnd_, [this](const Line &line) {
-        if (lineBreak_.isEmpty() && line.hasBreak())
-            lineBreak_ = bytes_.sliced(line.end, line.next - line.end);
-        const qsizetype first = skipBlanks(line.begin, line.end);
-        if (first < line.end && unitAt(first) == u'[') {
-            const qsizetype nameBegin = skipBlanks(first + unitWidth_, line.end);
-            const qsizetype closing = findClosingBracket(nameBegin, line.end);
-            const Range name{nameBegin, trimBlanksBefore(nameBegin, closing)};
-            if (!sections_.empty())
-                sections_.back().bodyEnd = line.begin;
-            sections_.push_back({name, line, contentEnd_, nameHash(name), false});
-        }
-        return true;
-    });
-    if (lineBreak_.isEmpty())
+    const qsizetype firstLineFeed = findUnit(contentBegin_, contentEnd_, u'\n');
+    const qsizetype firstBreak = findUnit(contentBegin_, firstLineFeed, u'\r');
+    if (firstBreak < contentEnd_)
+        lineBreak_ = bytes_.sliced(firstBreak, lineAt(firstBreak, contentEnd_).next - firstBreak);
+    else
         lineBreak_ = *encoding_.encode(u"\r\n");
+
+    // In one-byte encodings the "[" were found by the encoding's scan; in UTF-16 they are searched here.
+    auto bracketAfter = [this, next = brackets_.cbegin()](qsizetype from) mutable {
+        if (unitWidth_ == 2)
+            return findUnit(from, contentEnd_, u'[');
+        while (next != brackets_.cend() && *next < from)
+            ++next;
+        return next == brackets_.cend() ? contentEnd_ : *next;
+    };
+    sections_.reserve(unitWidth_ == 1 ? brackets_.size() : 0);
+
+    // The next line feed is remembered across headers, so that a file without any costs one search,
+    // not one per header.
+    qsizetype nextLineFeed = -1;
+    qsizetype searchFrom = contentBegin_;
+    for (;;) {
+        const qsizetype bracket = bracketAfter(searchFrom);
+        if (bracket >= contentEnd_)
+            break;
+        searchFrom = bracket + unitWidth_;
+        if (!startsItsLine(bracket))
+            continue;
+        if (nextLineFeed < bracket)
+            nextLineFeed = findUnit(bracket, contentEnd_, u'\n');
+        const qsizetype lineBegin = trimBlanksBefore(contentBegin_, bracket);
+        const qsizetype lineEnd = findUnit(bracket, nextLineFeed, u'\r');
+        const Line header{lineBegin, lineEnd, lineAt(lineEnd, contentEnd_).next};
+        const qsizetype nameBegin = skipBlanks(bracket + unitWidth_, lineEnd);
+        const Range name{nameBegin, trimBlanksBefore(nameBegin, findClosingBracket(nameBegin, lineEnd))};
+        if (!sections_.empty())
+            sections_.back().bodyEnd = lineBegin;
+        sections_.push_back({name, header, contentEnd_, nameHash(name), false});
+        searchFrom = header.next;
+    }
 }
 
 void IniDocument::indexSections()
@@ -199,32 +279,32 @@ QString IniDocument::decoded(Range range) const
 
 quint32 IniDocument::nameHash(Range name) const
 {
-    quint32 hash = hashSeed;
+    NameHasher hasher;
     qsizetype position = name.begin;
     const bool cp932 = encoding_.kind() == TextEncoding::Kind::Cp932;
     const auto *data = reinterpret_cast<const unsigned char *>(bytes_.constData());
     while (position < name.end) {
         const char16_t unit = unitAt(position);
         if (unit < 0x80)
-            hash = hashStep(hash, unit);
+            hasher.add(unit);
         // The second byte of a CP932 character may look like ASCII; it is part of the character.
-        const bool twoBytes = cp932 && Cp932Codec::isLeadByte(data[position]) && position + 1 < name.end
-                              && Cp932Codec::isTrailByte(data[position + 1]);
+        const bool twoBytes = cp932 && unit >= 0x80 && Cp932Codec::isLeadByte(data[position])
+                              && position + 1 < name.end && Cp932Codec::isTrailByte(data[position + 1]);
         position += twoBytes ? 2 : unitWidth_;
     }
-    return hash;
+    return hasher.result();
 }
 
 namespace {
 
 quint32 textHash(QStringView text)
 {
-    quint32 hash = hashSeed;
+    NameHasher hasher;
     for (const QChar c : text) {
         if (c.unicode() < 0x80)
-            hash = hashStep(hash, c.unicode());
+            hasher.add(c.unicode());
     }
-    return hash;
+    return hasher.result();
 }
 
 } // namespace

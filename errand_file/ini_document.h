@@ -85,6 +85,8 @@ private:
     qsizetype findClosingBracket(qsizetype from, qsizetype to) const;
     qsizetype skipBlanks(qsizetype from, qsizetype to) const;
     qsizetype trimBlanksBefore(qsizetype from, qsizetype to) const;
+    Line lineAt(qsizetype end, qsizetype limit) const;
+    bool startsItsLine(qsizetype position) const;
     template <typename Visit>
     void forEachLine(qsizetype begin, qsizetype end, Visit &&visit) const;
     template <typename Visit>
@@ -99,6 +101,7 @@ private:
     KeySearch findKey(const Section &section, QStringView key) const;
 
     QByteArray bytes_;
+    std::vector<qsizetype> brackets_; // while parsing a one-byte encoding: where its "[" bytes are
     TextEncoding encoding_;
     int unitWidth_;
     qsizetype contentBegin_; // after the byte order mark

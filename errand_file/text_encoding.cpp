@@ -1,11 +1,10 @@
 #include "errand_file/text_encoding.h"
 
 #include "errand_file/cp932_codec.h"
-#include "errand_file/utf8_classifier.h"
 
 #include <QtEndian>
 
-TextEncoding TextEncoding::detect(QByteArrayView fileBytes)
+std::optional<TextEncoding> TextEncoding::byByteOrderMark(QByteArrayView fileBytes)
 {
     if (fileBytes.startsWith("\xFF\xFE"))
         return TextEncoding(Kind::Utf16Le);
@@ -13,9 +12,21 @@ TextEncoding TextEncoding::detect(QByteArrayView fileBytes)
         return TextEncoding(Kind::Utf16Be);
     if (fileBytes.startsWith("\xEF\xBB\xBF"))
         return TextEncoding(Kind::Utf8WithBom);
-    if (fileBytes.isEmpty() || Utf8Classifier::classify(fileBytes) == Utf8Classifier::Content::Utf8)
+    return std::nullopt;
+}
+
+TextEncoding TextEncoding::byContent(QByteArrayView fileBytes, Utf8Classifier::Content content)
+{
+    if (fileBytes.isEmpty() || content == Utf8Classifier::Content::Utf8)
         return TextEncoding(Kind::Utf8);
     return TextEncoding(Kind::Cp932);
+}
+
+TextEncoding TextEncoding::detect(QByteArrayView fileBytes)
+{
+    if (const std::optional<TextEncoding> marked = byByteOrderMark(fileBytes))
+        return *marked;
+    return byContent(fileBytes, Utf8Classifier::classify(fileBytes));
 }
 
 QByteArray TextEncoding::byteOrderMark() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "errand_file/utf8_classifier.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -15,6 +17,10 @@ public:
     // FF FE: UTF-16LE; FE FF: UTF-16BE; EF BB BF: UTF-8; valid UTF-8 with non-ASCII content: UTF-8;
     // no bytes at all (a new file): UTF-8; anything else: CP932, the Japanese Windows code page.
     static TextEncoding detect(QByteArrayView fileBytes);
+    // The encoding its byte order mark gives a file, if it has one.
+    static std::optional<TextEncoding> byByteOrderMark(QByteArrayView fileBytes);
+    // The encoding of a file without byte order mark, from what Utf8Classifier found in its bytes.
+    static TextEncoding byContent(QByteArrayView fileBytes, Utf8Classifier::Content content);
 
     Kind kind() const { return kind_; }
     bool operator==(const TextEncoding &other) const = default;

@@ -1,10 +1,11 @@
 #include "errand_file/utf8_classifier.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define HIBINOWA_UTF8_SSSE3 1
+#define HIBINOWA_UTF8_AVX2 1
 #endif
 
 using Content = Utf8Classifier::Content;
@@ -55,7 +56,7 @@ Content Utf8Classifier::classifyPortable(QByteArrayView bytes)
     return sawNonAscii ? Content::Utf8 : Content::Ascii;
 }
 
-#ifdef HIBINOWA_UTF8_SSSE3
+#ifdef HIBINOWA_UTF8_AVX2
 
 namespace {
 
@@ -73,24 +74,35 @@ constexpr char overlong4 = 1 << 6;  // F0 80..8F
 constexpr char twoContinuations = char(1 << 7);
 constexpr char carry = tooShort | tooLong | twoContinuations;
 
-__attribute__((target("ssse3"))) __m128i lookupErrors(__m128i input, __m128i previous)
-{
-    const __m128i lowNibble = _mm_set1_epi8(0x0F);
-    const __m128i previous1 = _mm_alignr_epi8(input, previous, 15);
+#define HIBINOWA_AVX2 __attribute__((target("avx2")))
 
-    const __m128i byte1HighTable = _mm_setr_epi8(
+// The byte table repeated in both 128-bit lanes, as the lane-wise shuffle needs it.
+#define HIBINOWA_TABLE(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
+
+// `input` shifted right by `n` bytes across the block boundary, the gap filled from `previous`.
+template <int n>
+HIBINOWA_AVX2 inline __m256i previousBytes(__m256i input, __m256i previous)
+{
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - n);
+}
+
+HIBINOWA_AVX2 inline __m256i lookupErrors(__m256i input, __m256i previous)
+{
+    const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+    const __m256i previous1 = previousBytes<1>(input, previous);
+    const __m256i byte1HighTable = HIBINOWA_TABLE(
         tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong,
         twoContinuations, twoContinuations, twoContinuations, twoContinuations,
         tooShort | overlong2, tooShort, tooShort | overlong3 | surrogate,
         tooShort | tooLarge | tooLarge1000 | overlong4);
-    const __m128i byte1LowTable = _mm_setr_epi8(
+    const __m256i byte1LowTable = HIBINOWA_TABLE(
         carry | overlong3 | overlong2 | overlong4, carry | overlong2, carry, carry, carry | tooLarge,
         carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
         carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
         carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
         carry | tooLarge | tooLarge1000 | surrogate, carry | tooLarge | tooLarge1000,
         carry | tooLarge | tooLarge1000);
-    const __m128i byte2HighTable = _mm_setr_epi8(
+    const __m256i byte2HighTable = HIBINOWA_TABLE(
         tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort,
         tooLong | overlong2 | twoContinuations | overlong3 | tooLarge1000 | overlong4,
         tooLong | overlong2 | twoContinuations | overlong3 | tooLarge,
@@ -98,87 +110,113 @@ __attribute__((target("ssse3"))) __m128i lookupErrors(__m128i input, __m128i pre
         tooLong | overlong2 | twoContinuations | surrogate | tooLarge,
         tooShort, tooShort, tooShort, tooShort);
 
-    const __m128i byte1High =
-        _mm_shuffle_epi8(byte1HighTable, _mm_and_si128(_mm_srli_epi16(previous1, 4), lowNibble));
-    const __m128i byte1Low = _mm_shuffle_epi8(byte1LowTable, _mm_and_si128(previous1, lowNibble));
-    const __m128i byte2High =
-        _mm_shuffle_epi8(byte2HighTable, _mm_and_si128(_mm_srli_epi16(input, 4), lowNibble));
-    const __m128i special = _mm_and_si128(_mm_and_si128(byte1High, byte1Low), byte2High);
+    const __m256i byte1High =
+        _mm256_shuffle_epi8(byte1HighTable, _mm256_and_si256(_mm256_srli_epi16(previous1, 4), lowNibble));
+    const __m256i byte1Low = _mm256_shuffle_epi8(byte1LowTable, _mm256_and_si256(previous1, lowNibble));
+    const __m256i byte2High =
+        _mm256_shuffle_epi8(byte2HighTable, _mm256_and_si256(_mm256_srli_epi16(input, 4), lowNibble));
+    const __m256i special = _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
 
     // The third and fourth bytes of long sequences must be continuations, and only they may follow
     // another continuation.
-    const __m128i previous2 = _mm_alignr_epi8(input, previous, 14);
-    const __m128i previous3 = _mm_alignr_epi8(input, previous, 13);
-    const __m128i isThirdByte = _mm_subs_epu8(previous2, _mm_set1_epi8(char(0xE0 - 0x80)));
-    const __m128i isFourthByte = _mm_subs_epu8(previous3, _mm_set1_epi8(char(0xF0 - 0x80)));
-    const __m128i mustBeContinuation =
-        _mm_and_si128(_mm_or_si128(isThirdByte, isFourthByte), _mm_set1_epi8(char(0x80)));
-    return _mm_xor_si128(mustBeContinuation, special);
+    const __m256i isThirdByte =
+        _mm256_subs_epu8(previousBytes<2>(input, previous), _mm256_set1_epi8(char(0xE0 - 0x80)));
+    const __m256i isFourthByte =
+        _mm256_subs_epu8(previousBytes<3>(input, previous), _mm256_set1_epi8(char(0xF0 - 0x80)));
+    const __m256i mustBeContinuation =
+        _mm256_and_si256(_mm256_or_si256(isThirdByte, isFourthByte), _mm256_set1_epi8(char(0x80)));
+    return _mm256_xor_si256(mustBeContinuation, special);
 }
 
-__attribute__((target("ssse3"))) Content classifySsse3(const char *data, qsizetype size)
+struct Avx2Validation {
+    __m256i error;
+    __m256i previous;
+    // Non-zero when the previous block ended inside a sequence: an error unless this block completes it.
+    __m256i previousIncomplete;
+    bool sawNonAscii;
+};
+
+HIBINOWA_AVX2 inline void validateBlock(Avx2Validation &state, __m256i input)
 {
-    // A block that ends inside a sequence leaves a non-zero "incomplete" mark, an error unless the
-    // next block completes it.
-    const __m128i incompleteLimit = _mm_setr_epi8(
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
-    __m128i error = _mm_setzero_si128();
-    __m128i previous = _mm_setzero_si128();
-    __m128i previousIncomplete = _mm_setzero_si128();
-    bool sawNonAscii = false;
+    if (_mm256_movemask_epi8(input) == 0) {
+        state.error = _mm256_or_si256(state.error, state.previousIncomplete);
+        state.previousIncomplete = _mm256_setzero_si256();
+    } else {
+        const __m256i incompleteLimit = _mm256_setr_epi8(
+            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
+        state.sawNonAscii = true;
+        state.error = _mm256_or_si256(state.error, lookupErrors(input, state.previous));
+        state.previousIncomplete = _mm256_subs_epu8(input, incompleteLimit);
+    }
+    state.previous = input;
+}
 
-    auto step = [&](__m128i input) {
-        if (_mm_movemask_epi8(input) == 0) {
-            error = _mm_or_si128(error, previousIncomplete);
-            previousIncomplete = _mm_setzero_si128();
-        } else {
-            sawNonAscii = true;
-            error = _mm_or_si128(error, lookupErrors(input, previous));
-            previousIncomplete = _mm_subs_epu8(input, incompleteLimit);
-        }
-        previous = input;
-    };
+HIBINOWA_AVX2 inline bool hasError(__m256i error)
+{
+    return !_mm256_testz_si256(error, error);
+}
 
+HIBINOWA_AVX2 inline void collectPositions(std::vector<qsizetype> *positions, __m256i input, __m256i wanted,
+                                           qsizetype offset)
+{
+    quint32 found = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(input, wanted)));
+    while (found) {
+        positions->push_back(offset + std::countr_zero(found));
+        found &= found - 1;
+    }
+}
+
+HIBINOWA_AVX2 Content classifyAvx2(const char *data, qsizetype size, char byte, std::vector<qsizetype> *positions)
+{
+    Avx2Validation state{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), false};
+    const __m256i wanted = _mm256_set1_epi8(byte);
     qsizetype offset = 0;
-    for (; offset + 64 <= size; offset += 64) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + offset));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + offset + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + offset + 32));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + offset + 48));
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) {
-            error = _mm_or_si128(error, previousIncomplete);
-            previousIncomplete = _mm_setzero_si128();
-            previous = d;
-        } else {
-            step(a), step(b), step(c), step(d);
-            // Stop early on the first error: a file in another encoding is usually caught at its
-            // first non-ASCII character.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) != 0xFFFF)
-                return Content::Invalid;
+    bool invalid = false;
+    for (; offset + 32 <= size; offset += 32) {
+        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + offset));
+        if (positions)
+            collectPositions(positions, input, wanted, offset);
+        if (!invalid) {
+            validateBlock(state, input);
+            // A file in another encoding is usually caught at its first non-ASCII character; then
+            // only the positions are still wanted.
+            if ((offset & 1023) == 0 && hasError(state.error)) {
+                invalid = true;
+                if (!positions)
+                    return Content::Invalid;
+            }
         }
     }
-    for (; offset < size; offset += 16) {
-        // The last partial block is padded with zero bytes, which end any open sequence as an error.
-        alignas(16) char block[16] = {};
-        std::memcpy(block, data + offset, size_t(qMin<qsizetype>(16, size - offset)));
-        step(_mm_load_si128(reinterpret_cast<const __m128i *>(block)));
+    if (offset < size) {
+        // The last partial block is padded with zero bytes, which end an open sequence as an error.
+        alignas(32) char block[32] = {};
+        std::memcpy(block, data + offset, size_t(size - offset));
+        const __m256i input = _mm256_load_si256(reinterpret_cast<const __m256i *>(block));
+        if (positions)
+            collectPositions(positions, input, wanted, offset);
+        validateBlock(state, input);
     }
-    error = _mm_or_si128(error, previousIncomplete);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) != 0xFFFF)
+    if (invalid || hasError(_mm256_or_si256(state.error, state.previousIncomplete)))
         return Content::Invalid;
-    return sawNonAscii ? Content::Utf8 : Content::Ascii;
+    return state.sawNonAscii ? Content::Utf8 : Content::Ascii;
 }
 
 } // namespace
 
 #endif
 
-Content Utf8Classifier::classify(QByteArrayView bytes)
+Content Utf8Classifier::classify(QByteArrayView bytes, char byte, std::vector<qsizetype> *positions)
 {
-#ifdef HIBINOWA_UTF8_SSSE3
-    static const bool hasSsse3 = __builtin_cpu_supports("ssse3");
-    if (hasSsse3)
-        return classifySsse3(bytes.data(), bytes.size());
+#ifdef HIBINOWA_UTF8_AVX2
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2)
+        return classifyAvx2(bytes.data(), bytes.size(), byte, positions);
 #endif
+    if (positions) {
+        for (const char *hit = bytes.data(), *end = hit + bytes.size();
+             (hit = static_cast<const char *>(std::memchr(hit, byte, size_t(end - hit)))); ++hit)
+            positions->push_back(hit - bytes.data());
+    }
     return classifyPortable(bytes);
 }
