@@ -204,12 +204,17 @@ void IniDocument::parse()
         lineBreak_ = *encoding_.encode(u"\r\n");
 
     // In one-byte encodings the "[" were found by the encoding's scan; in UTF-16 they are searched here.
-    auto bracketAfter = [this, next = brackets_.cbegin()](qsizetype from) mutable {
+    // The headers lie far apart in a large file and have left the cache since the scan; asking for
+    // the ones a little ahead hides most of the wait for memory.
+    constexpr size_t prefetchDistance = 16;
+    auto bracketAfter = [this, next = size_t(0)](qsizetype from) mutable {
         if (unitWidth_ == 2)
             return findUnit(from, contentEnd_, u'[');
-        while (next != brackets_.cend() && *next < from)
+        while (next < brackets_.size() && brackets_[next] < from)
             ++next;
-        return next == brackets_.cend() ? contentEnd_ : *next;
+        if (next + prefetchDistance < brackets_.size())
+            __builtin_prefetch(bytes_.constData() + brackets_[next + prefetchDistance] - 1);
+        return next < brackets_.size() ? brackets_[next] : contentEnd_;
     };
     sections_.reserve(unitWidth_ == 1 ? brackets_.size() : 0);
 
@@ -222,6 +227,11 @@ void IniDocument::parse()
         if (bracket >= contentEnd_)
             break;
         searchFrom = bracket + unitWidth_;
+        if (const std::optional<Section> plain = plainHeaderAt(bracket)) {
+            addSection(*plain);
+            searchFrom = plain->header.next;
+            continue;
+        }
         if (!startsItsLine(bracket))
             continue;
         if (nextLineFeed < bracket)
@@ -231,11 +241,42 @@ void IniDocument::parse()
         const Line header{lineBegin, lineEnd, lineAt(lineEnd, contentEnd_).next};
         const qsizetype nameBegin = skipBlanks(bracket + unitWidth_, lineEnd);
         const Range name{nameBegin, trimBlanksBefore(nameBegin, findClosingBracket(nameBegin, lineEnd))};
-        if (!sections_.empty())
-            sections_.back().bodyEnd = lineBegin;
-        sections_.push_back({name, header, contentEnd_, nameHash(name), false});
+        addSection({name, header, contentEnd_, nameHash(name), false});
         searchFrom = header.next;
     }
+}
+
+void IniDocument::addSection(const Section &section)
+{
+    if (!sections_.empty())
+        sections_.back().bodyEnd = section.header.begin;
+    sections_.push_back(section);
+}
+
+// The header the program itself writes, in a one-byte encoding: "[" first on its line, then an ASCII
+// name without blanks and "]". Read here in one short loop; any other header (nullopt) goes the
+// general way.
+std::optional<IniDocument::Section> IniDocument::plainHeaderAt(qsizetype bracket) const
+{
+    if (unitWidth_ != 1)
+        return std::nullopt;
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes_.constData());
+    if (bracket > contentBegin_ && data[bracket - 1] != '\n' && data[bracket - 1] != '\r')
+        return std::nullopt;
+    NameHasher hasher;
+    qsizetype position = bracket + 1;
+    for (; position < contentEnd_ && data[position] != ']'; ++position) {
+        const unsigned char c = data[position];
+        if (c >= 0x80 || c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            return std::nullopt;
+        hasher.add(c);
+    }
+    if (position == contentEnd_)
+        return std::nullopt;
+    const Range name{bracket + 1, position};
+    while (position < contentEnd_ && data[position] != '\r' && data[position] != '\n')
+        ++position;
+    return Section{name, Line{bracket, position, lineAt(position, contentEnd_).next}, contentEnd_, hasher.result(), false};
 }
 
 void IniDocument::indexSections()

@@ -75,6 +75,8 @@ private:
     };
 
     void parse();
+    std::optional<Section> plainHeaderAt(qsizetype bracket) const;
+    void addSection(const Section &section);
     void indexSections();
     std::optional<FileSplice> spliceFor(QStringView section, QStringView key, QStringView value) const;
     bool wouldReadAsUtf8(const FileSplice &splice) const;
