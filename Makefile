@@ -23,6 +23,11 @@ test: build
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
 
+# Fuzzes the errand file for FUZZ_SECONDS (clang, libFuzzer, ASan, UBSan); the corpus grows in the build.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@scripts/run-fuzz-seeds $(BUILD_DIR)/errand_fuzz $(FUZZ_SECONDS)
+
 # The program and its errand file live in PREFIX, which must be the user's to write to.
 PREFIX ?= $(HOME)/.local/opt/hibinowa
 install: build
