@@ -1,0 +1,174 @@
+// The errand file's encodings: how a file's encoding is decided, the UTF-8 check (its fast path works
+// in 32-byte blocks, so sequences across block edges matter), and CP932 as Windows has it.
+
+#include "errand_file/cp932_codec.h"
+#include "errand_file/ini_document.h"
+#include "errand_file/text_encoding.h"
+#include "errand_file/utf8_classifier.h"
+
+#include <QTest>
+
+#include <optional>
+#include <vector>
+
+using Content = Utf8Classifier::Content;
+using Kind = TextEncoding::Kind;
+
+class TestErrandFileEncoding : public QObject {
+    Q_OBJECT
+
+private slots:
+    void utf8Classifier_data();
+    void utf8Classifier();
+    void bracketPositions();
+    void detect_data();
+    void detect();
+    void cp932Decode_data();
+    void cp932Decode();
+    void cp932Encode_data();
+    void cp932Encode();
+    void cp932Names_data();
+    void cp932Names();
+};
+
+void TestErrandFileEncoding::utf8Classifier_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Content>("content");
+    const QByteArray ascii31(31, 'a');
+    const QByteArray japanese = QStringLiteral("歯医者に行く").toUtf8().repeated(200);
+    QTest::newRow("empty") << QByteArray() << Content::Ascii;
+    QTest::newRow("ASCII") << QByteArray("[20260616]\r\nYouzi=x\r\n").repeated(20) << Content::Ascii;
+    QTest::newRow("Japanese") << japanese << Content::Utf8;
+    QTest::newRow("four-byte emoji") << QByteArray("\xF0\x9F\x8E\x82") << Content::Utf8;
+    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << Content::Utf8;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << Content::Invalid;
+    QTest::newRow("F5 lead") << QByteArray("\xF5\x80\x80\x80") << Content::Invalid;
+    QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << Content::Invalid;
+    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x80") << Content::Invalid;
+    QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\x80") << Content::Invalid;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << Content::Invalid;
+    QTest::newRow("stray continuation") << QByteArray("a\x80") << Content::Invalid;
+    QTest::newRow("continuation missing") << QByteArray("\xE3\x81" "a") << Content::Invalid;
+    QTest::newRow("cut at the end") << QByteArray("abc\xE3\x81") << Content::Invalid;
+    QTest::newRow("sequence across a block edge") << ascii31 + "\xE3\x81\x82" + ascii31 << Content::Utf8;
+    QTest::newRow("cut across a block edge") << ascii31 + "\xE3\x81" + ascii31 << Content::Invalid;
+    QTest::newRow("cut at a block's end") << ascii31 + "\xE3" << Content::Invalid;
+    QTest::newRow("error after 8 KB of valid text") << japanese.repeated(2) + "\xFF" + japanese << Content::Invalid;
+    QTest::newRow("error in the last partial block") << japanese + "\xC3" << Content::Invalid;
+    QTest::newRow("CP932") << QByteArray("\x8E\x95\x88\xE3\x8E\xD2") << Content::Invalid;
+}
+
+void TestErrandFileEncoding::utf8Classifier()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Content, content);
+    QCOMPARE(Utf8Classifier::classify(bytes), content);
+    QCOMPARE(Utf8Classifier::classifyPortable(bytes), content);
+}
+
+void TestErrandFileEncoding::bracketPositions()
+{
+    QByteArray bytes(130, 'x');
+    const std::vector<qsizetype> expected{0, 31, 32, 63, 64, 127, 129};
+    for (const qsizetype position : expected)
+        bytes[position] = '[';
+    bytes[100] = '\xFF'; // the positions are still found after the bytes turned out not to be UTF-8
+    std::vector<qsizetype> positions;
+    QCOMPARE(Utf8Classifier::classify(bytes, '[', &positions), Content::Invalid);
+    QCOMPARE(positions, expected);
+}
+
+void TestErrandFileEncoding::detect_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE[\0", 4) << Kind::Utf16Le;
+    QTest::newRow("UTF-16BE mark") << QByteArray("\xFE\xFF\0[", 4) << Kind::Utf16Be;
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF[a]") << Kind::Utf8WithBom;
+    QTest::newRow("UTF-8 mark before bytes that are not UTF-8") << QByteArray("\xEF\xBB\xBF\xFF") << Kind::Utf8WithBom;
+    QTest::newRow("valid UTF-8 with Japanese") << QStringLiteral("[a]\r\nYouzi=歯医者").toUtf8() << Kind::Utf8;
+    QTest::newRow("a new file") << QByteArray() << Kind::Utf8;
+    QTest::newRow("only ASCII") << QByteArray("[a]\r\nYouzi=x") << Kind::Cp932;
+    QTest::newRow("CP932") << QByteArray("[a]\r\nYouzi=\x8E\x95\x88\xE3\x8E\xD2") << Kind::Cp932;
+    QTest::newRow("UTF-8 with one bad byte")
+        << QStringLiteral("[a]\r\nYouzi=歯医者").toUtf8() + "\x81" << Kind::Cp932;
+}
+
+void TestErrandFileEncoding::detect()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Kind, kind);
+    QCOMPARE(TextEncoding::detect(bytes).kind(), kind);
+}
+
+void TestErrandFileEncoding::cp932Decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("control bytes as themselves") << QByteArray("\x1A\x1C\x7F") << QStringLiteral("\x1A\x1C\x7F");
+    QTest::newRow("backslash and tilde") << QByteArray("\\~") << QStringLiteral("\\~");
+    QTest::newRow("wave dash as Windows maps it") << QByteArray("\x81\x60") << QStringLiteral("～");
+    QTest::newRow("'[' as a second byte") << QByteArray("\x81\x5B") << QStringLiteral("ー");
+    QTest::newRow("lead byte at the end") << QByteArray("a\x82") << QStringLiteral("a\uFFFD");
+    QTest::newRow("lead byte before a line break") << QByteArray("\x82\r\n") << QStringLiteral("\uFFFD\r\n");
+    QTest::newRow("lead byte before 7F") << QByteArray("\x82\x7F") << QStringLiteral("\uFFFD\x7F");
+    QTest::newRow("user-defined area") << QByteArray("\xF0\x40") << QStringLiteral("\uE000");
+}
+
+void TestErrandFileEncoding::cp932Decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(Cp932Codec::decode(bytes), text);
+}
+
+void TestErrandFileEncoding::cp932Encode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<QByteArray>>("bytes");
+    const std::optional<QByteArray> lacking;
+    QTest::newRow("Japanese") << QStringLiteral("歯医者") << std::optional<QByteArray>("\x8E\x95\x88\xE3\x8E\xD2");
+    QTest::newRow("control characters") << QStringLiteral("\x1A\x1C\x7F") << std::optional<QByteArray>("\x1A\x1C\x7F");
+    QTest::newRow("NEC and IBM characters") << QStringLiteral("①～∥") << std::optional<QByteArray>("\x87\x40\x81\x60\x81\x61");
+    QTest::newRow("half-width katakana") << QStringLiteral("ﾃｧ") << std::optional<QByteArray>("\xC3\xA7");
+    QTest::newRow("emoji") << QStringLiteral("🎂") << lacking;
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << lacking;
+    QTest::newRow("yen sign") << QStringLiteral("¥") << lacking;
+    QTest::newRow("JIS wave dash") << QStringLiteral("〜") << lacking;
+}
+
+void TestErrandFileEncoding::cp932Encode()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<QByteArray>, bytes);
+    QCOMPARE(Cp932Codec::encode(text), bytes);
+}
+
+// Section names in CP932 are read character by character: a second byte that looks like "]" or like an
+// ASCII letter belongs to its character.
+void TestErrandFileEncoding::cp932Names_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<std::optional<QString>>("value");
+    const QByteArray hyphenSection("[\x81\x5D]\r\nYouzi=\x82\xA0\r\n"); // "‐" is 81 5D
+    const QByteArray katakanaSection("[\x83\x41]\r\nYouzi=\x82\xA0\r\n"); // "ア" is 83 41, "ヂ" 83 61
+    QTest::newRow("']' as a second byte") << hyphenSection << QStringLiteral("‐") << std::optional<QString>("あ");
+    QTest::newRow("letter as a second byte keeps its case")
+        << katakanaSection << QStringLiteral("ヂ") << std::optional<QString>();
+    QTest::newRow("the character itself") << katakanaSection << QStringLiteral("ア") << std::optional<QString>("あ");
+}
+
+void TestErrandFileEncoding::cp932Names()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(std::optional<QString>, value);
+    const IniDocument document(file);
+    QCOMPARE(document.encoding().kind(), Kind::Cp932);
+    QCOMPARE(document.value(section, QStringLiteral("Youzi")), value);
+}
+
+QTEST_GUILESS_MAIN(TestErrandFileEncoding)
+#include "tst_errand_file_encoding.moc"
