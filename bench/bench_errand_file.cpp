@@ -32,9 +32,10 @@ QString dayKey(const QDate &date)
 // About 100 characters of kana, kanji and digits, different for every day.
 QString errandOf(int day)
 {
-    static const QString words[] = {QStringLiteral("歯医者"), QStringLiteral("買い物"), QStringLiteral("郵便局へ行く"),
-                                    QStringLiteral("打ち合わせ"), QStringLiteral("誕生日"), QStringLiteral("ゴミ出し"),
-                                    QStringLiteral("銀行"), QStringLiteral("図書館で本を返す")};
+    static const QString words[] = {QStringLiteral("歯医者"),       QStringLiteral("買い物"),
+                                    QStringLiteral("郵便局へ行く"), QStringLiteral("打ち合わせ"),
+                                    QStringLiteral("誕生日"),       QStringLiteral("ゴミ出し"),
+                                    QStringLiteral("銀行"),         QStringLiteral("図書館で本を返す")};
     QString text = QStringLiteral("%1日目：").arg(day);
     for (int i = 0; text.size() < 100; ++i)
         text += words[(day * 7 + i * 3) % 8] + u'、';
@@ -46,7 +47,8 @@ QByteArray errandFileText()
     QString text;
     text.reserve(days * 120);
     for (int day = 0; day < days; ++day)
-        text += u'[' + dayKey(firstDay.addDays(day)) + QStringLiteral("]\r\nYouzi=") + errandOf(day) + QStringLiteral("\r\n");
+        text += u'[' + dayKey(firstDay.addDays(day)) + QStringLiteral("]\r\nYouzi=") + errandOf(day) +
+                QStringLiteral("\r\n");
     return text.toUtf8();
 }
 
@@ -108,7 +110,8 @@ void measure(const char *title, const QString &path, const QByteArray &bytes, co
     });
     const double flush = flushMilliseconds(folder, bytes);
     const double save = medianMilliseconds([&](int i) {
-        ErrandFile(path).write(dayKey(firstDay.addDays(days / 4 + 97 * i)), youzi, errandOf(i) + QStringLiteral("（変更）"));
+        ErrandFile(path).write(dayKey(firstDay.addDays(days / 4 + 97 * i)), youzi,
+                               errandOf(i) + QStringLiteral("（変更）"));
     });
 
     std::printf("%s: %.1f MB; reading its bytes into memory takes %.2f ms\n", title, double(bytes.size()) / 1e6, read);

@@ -60,8 +60,9 @@ public:
     {
         const QFileInfo target(targetPath);
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            path_ = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.'
-                                      + QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp"));
+            path_ =
+                QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.' +
+                                  QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp"));
             // 0666 with the umask applied: the permissions a new file gets.
             fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && errno != EEXIST)

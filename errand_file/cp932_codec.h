@@ -14,8 +14,14 @@
 class Cp932Codec {
 public:
     // A lead byte starts a two-byte character when a trail byte follows it.
-    static bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-    static bool isTrailByte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
+    static bool isLeadByte(unsigned char byte)
+    {
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    }
+    static bool isTrailByte(unsigned char byte)
+    {
+        return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+    }
 
     // Never fails: an unmapped two-byte code or a lead byte without its trail byte gives U+FFFD.
     static QString decode(QByteArrayView bytes);

@@ -129,8 +129,8 @@ qsizetype IniDocument::findClosingBracket(qsizetype from, qsizetype to) const
     const auto *data = reinterpret_cast<const unsigned char *>(bytes_.constData());
     qsizetype position = from;
     while (position < to && data[position] != ']') {
-        const bool twoBytes = Cp932Codec::isLeadByte(data[position]) && position + 1 < to
-                              && Cp932Codec::isTrailByte(data[position + 1]);
+        const bool twoBytes =
+            Cp932Codec::isLeadByte(data[position]) && position + 1 < to && Cp932Codec::isTrailByte(data[position + 1]);
         position += twoBytes ? 2 : 1;
     }
     return position;
@@ -165,8 +165,7 @@ IniDocument::Line IniDocument::lineAt(qsizetype end, qsizetype limit) const
 // Calls visit(line) for each line that starts in [begin, end) (end is the start of a line or the end
 // of the content) until it returns false. The next line feed is remembered across lines, so that a
 // file without any costs one search, not one per line.
-template <typename Visit>
-void IniDocument::forEachLine(qsizetype begin, qsizetype end, Visit &&visit) const
+template <typename Visit> void IniDocument::forEachLine(qsizetype begin, qsizetype end, Visit &&visit) const
 {
     qsizetype nextLineFeed = -1;
     qsizetype position = begin;
@@ -276,7 +275,8 @@ std::optional<IniDocument::Section> IniDocument::plainHeaderAt(qsizetype bracket
     const Range name{bracket + 1, position};
     while (position < contentEnd_ && data[position] != '\r' && data[position] != '\n')
         ++position;
-    return Section{name, Line{bracket, position, lineAt(position, contentEnd_).next}, contentEnd_, hasher.result(), false};
+    return Section{name, Line{bracket, position, lineAt(position, contentEnd_).next}, contentEnd_, hasher.result(),
+                   false};
 }
 
 void IniDocument::indexSections()
@@ -329,8 +329,8 @@ quint32 IniDocument::nameHash(Range name) const
         if (unit < 0x80)
             hasher.add(unit);
         // The second byte of a CP932 character may look like ASCII; it is part of the character.
-        const bool twoBytes = cp932 && unit >= 0x80 && Cp932Codec::isLeadByte(data[position])
-                              && position + 1 < name.end && Cp932Codec::isTrailByte(data[position + 1]);
+        const bool twoBytes = cp932 && unit >= 0x80 && Cp932Codec::isLeadByte(data[position]) &&
+                              position + 1 < name.end && Cp932Codec::isTrailByte(data[position + 1]);
         position += twoBytes ? 2 : unitWidth_;
     }
     return hasher.result();
@@ -384,8 +384,7 @@ std::optional<qsizetype> IniDocument::findSection(QStringView name) const
 }
 
 // Calls visit(line, keyName, equalsSign) for each key line of the section until it returns false.
-template <typename Visit>
-void IniDocument::forEachKeyLine(const Section &section, Visit &&visit) const
+template <typename Visit> void IniDocument::forEachKeyLine(const Section &section, Visit &&visit) const
 {
     forEachLine(section.header.next, section.bodyEnd, [&](const Line &line) {
         const qsizetype first = skipBlanks(line.begin, line.end);
@@ -453,8 +452,8 @@ QString IniDocument::unwrapped(QStringView rawValue)
         ++begin;
     while (end > begin && isBlank(rawValue[end - 1].unicode()))
         --end;
-    if (end - begin >= 2 && rawValue[begin] == rawValue[end - 1]
-        && (rawValue[begin] == u'"' || rawValue[begin] == u'\'')) {
+    if (end - begin >= 2 && rawValue[begin] == rawValue[end - 1] &&
+        (rawValue[begin] == u'"' || rawValue[begin] == u'\'')) {
         ++begin;
         --end;
     }
@@ -487,8 +486,8 @@ std::optional<FileSplice> IniDocument::spliceFor(QStringView section, QStringVie
     if (!header || !encoded)
         return std::nullopt;
     QByteArray inserted;
-    const bool lastLineIsOpen = contentEnd_ > contentBegin_ && unitAt(contentEnd_ - unitWidth_) != u'\n'
-                                && unitAt(contentEnd_ - unitWidth_) != u'\r';
+    const bool lastLineIsOpen = contentEnd_ > contentBegin_ && unitAt(contentEnd_ - unitWidth_) != u'\n' &&
+                                unitAt(contentEnd_ - unitWidth_) != u'\r';
     if (lastLineIsOpen)
         inserted += lineBreak_;
     inserted += *header + lineBreak_ + *encoded + lineBreak_;
@@ -504,7 +503,8 @@ bool IniDocument::wouldReadAsUtf8(const FileSplice &splice) const
         return false;
     using Content = Utf8Classifier::Content;
     const QByteArrayView removed = QByteArrayView(bytes_).sliced(splice.offset, splice.removed);
-    if (Utf8Classifier::classify(removed) == Content::Ascii && Utf8Classifier::classify(splice.inserted) == Content::Ascii)
+    if (Utf8Classifier::classify(removed) == Content::Ascii &&
+        Utf8Classifier::classify(splice.inserted) == Content::Ascii)
         return false;
     bool nonAscii = false;
     for (const QByteArrayView piece : splice.pieces()) {

@@ -89,10 +89,8 @@ private:
     qsizetype trimBlanksBefore(qsizetype from, qsizetype to) const;
     Line lineAt(qsizetype end, qsizetype limit) const;
     bool startsItsLine(qsizetype position) const;
-    template <typename Visit>
-    void forEachLine(qsizetype begin, qsizetype end, Visit &&visit) const;
-    template <typename Visit>
-    void forEachKeyLine(const Section &section, Visit &&visit) const;
+    template <typename Visit> void forEachLine(qsizetype begin, qsizetype end, Visit &&visit) const;
+    template <typename Visit> void forEachKeyLine(const Section &section, Visit &&visit) const;
     bool isAscii(Range range) const;
     QString decoded(Range range) const;
 

@@ -63,14 +63,14 @@ namespace {
 // The table-lookup validation of Keiser and Lemire ("Validating UTF-8 in less than one instruction per
 // byte", 2021): each byte pair is classified by the high nibble of the first byte, its low nibble and
 // the high nibble of the second byte; the three lookups share a bit exactly when the pair is an error.
-constexpr char tooShort = 1 << 0;   // lead byte not followed by a continuation
-constexpr char tooLong = 1 << 1;    // ASCII followed by a continuation
-constexpr char overlong3 = 1 << 2;  // E0 80..9F
-constexpr char tooLarge = 1 << 3;   // above U+10FFFF
-constexpr char surrogate = 1 << 4;  // ED A0..BF
-constexpr char overlong2 = 1 << 5;  // C0..C1
+constexpr char tooShort = 1 << 0;  // lead byte not followed by a continuation
+constexpr char tooLong = 1 << 1;   // ASCII followed by a continuation
+constexpr char overlong3 = 1 << 2; // E0 80..9F
+constexpr char tooLarge = 1 << 3;  // above U+10FFFF
+constexpr char surrogate = 1 << 4; // ED A0..BF
+constexpr char overlong2 = 1 << 5; // C0..C1
 constexpr char tooLarge1000 = 1 << 6;
-constexpr char overlong4 = 1 << 6;  // F0 80..8F
+constexpr char overlong4 = 1 << 6; // F0 80..8F
 constexpr char twoContinuations = char(1 << 7);
 constexpr char carry = tooShort | tooLong | twoContinuations;
 
@@ -80,8 +80,7 @@ constexpr char carry = tooShort | tooLong | twoContinuations;
 #define HIBINOWA_TABLE(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
 
 // `input` shifted right by `n` bytes across the block boundary, the gap filled from `previous`.
-template <int n>
-HIBINOWA_AVX2 inline __m256i previousBytes(__m256i input, __m256i previous)
+template <int n> HIBINOWA_AVX2 inline __m256i previousBytes(__m256i input, __m256i previous)
 {
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - n);
 }
@@ -90,25 +89,22 @@ HIBINOWA_AVX2 inline __m256i lookupErrors(__m256i input, __m256i previous)
 {
     const __m256i lowNibble = _mm256_set1_epi8(0x0F);
     const __m256i previous1 = previousBytes<1>(input, previous);
-    const __m256i byte1HighTable = HIBINOWA_TABLE(
-        tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong,
-        twoContinuations, twoContinuations, twoContinuations, twoContinuations,
-        tooShort | overlong2, tooShort, tooShort | overlong3 | surrogate,
-        tooShort | tooLarge | tooLarge1000 | overlong4);
+    const __m256i byte1HighTable =
+        HIBINOWA_TABLE(tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, twoContinuations,
+                       twoContinuations, twoContinuations, twoContinuations, tooShort | overlong2, tooShort,
+                       tooShort | overlong3 | surrogate, tooShort | tooLarge | tooLarge1000 | overlong4);
     const __m256i byte1LowTable = HIBINOWA_TABLE(
         carry | overlong3 | overlong2 | overlong4, carry | overlong2, carry, carry, carry | tooLarge,
         carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
         carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
-        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
-        carry | tooLarge | tooLarge1000 | surrogate, carry | tooLarge | tooLarge1000,
-        carry | tooLarge | tooLarge1000);
+        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000 | surrogate,
+        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000);
     const __m256i byte2HighTable = HIBINOWA_TABLE(
         tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort,
         tooLong | overlong2 | twoContinuations | overlong3 | tooLarge1000 | overlong4,
         tooLong | overlong2 | twoContinuations | overlong3 | tooLarge,
         tooLong | overlong2 | twoContinuations | surrogate | tooLarge,
-        tooLong | overlong2 | twoContinuations | surrogate | tooLarge,
-        tooShort, tooShort, tooShort, tooShort);
+        tooLong | overlong2 | twoContinuations | surrogate | tooLarge, tooShort, tooShort, tooShort, tooShort);
 
     const __m256i byte1High =
         _mm256_shuffle_epi8(byte1HighTable, _mm256_and_si256(_mm256_srli_epi16(previous1, 4), lowNibble));
@@ -142,9 +138,9 @@ HIBINOWA_AVX2 inline void validateBlock(Avx2Validation &state, __m256i input)
         state.error = _mm256_or_si256(state.error, state.previousIncomplete);
         state.previousIncomplete = _mm256_setzero_si256();
     } else {
-        const __m256i incompleteLimit = _mm256_setr_epi8(
-            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
+        const __m256i incompleteLimit =
+            _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                             -1, -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
         state.sawNonAscii = true;
         state.error = _mm256_or_si256(state.error, lookupErrors(input, state.previous));
         state.previousIncomplete = _mm256_subs_epu8(input, incompleteLimit);

@@ -88,11 +88,16 @@ void TestErrandFile::errandFilePathFor_data()
 {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("errandFile");
-    QTest::newRow("no extension") << "/opt/x/hibinowa" << "/opt/x/hibinowa.INI";
-    QTest::newRow("extension replaced") << "cal.exe" << "cal.INI";
-    QTest::newRow("renamed executable") << "/home/u/bin/mycal.bin" << "/home/u/bin/mycal.INI";
-    QTest::newRow("last dot only") << "/opt/x/cal.tar.exe" << "/opt/x/cal.tar.INI";
-    QTest::newRow("dot in a folder name") << "/opt/x.y/hibinowa" << "/opt/x.y/hibinowa.INI";
+    QTest::newRow("no extension") << "/opt/x/hibinowa"
+                                  << "/opt/x/hibinowa.INI";
+    QTest::newRow("extension replaced") << "cal.exe"
+                                        << "cal.INI";
+    QTest::newRow("renamed executable") << "/home/u/bin/mycal.bin"
+                                        << "/home/u/bin/mycal.INI";
+    QTest::newRow("last dot only") << "/opt/x/cal.tar.exe"
+                                   << "/opt/x/cal.tar.INI";
+    QTest::newRow("dot in a folder name") << "/opt/x.y/hibinowa"
+                                          << "/opt/x.y/hibinowa.INI";
 }
 
 void TestErrandFile::errandFilePathFor()
@@ -108,31 +113,51 @@ void TestErrandFile::readingRules_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<std::optional<QString>>("value");
     const std::optional<QString> missing;
-    QTest::newRow("lines before the first section belong to none") << "" << "Youzi" << missing;
-    QTest::newRow("plain") << "20260616" << "Youzi" << std::optional<QString>("plain");
-    QTest::newRow("blanks around names and value") << "spaced" << "Youzi" << std::optional<QString>("padded value");
-    QTest::newRow("double quotes") << "quotes" << "double" << std::optional<QString>("in double quotes");
-    QTest::newRow("single quotes") << "quotes" << "single" << std::optional<QString>("in single quotes");
-    QTest::newRow("quotes that differ stay") << "quotes" << "mismatched" << std::optional<QString>("\"one side'");
-    QTest::newRow("one pair only") << "quotes" << "inner" << std::optional<QString>("a\"b");
-    QTest::newRow("lone quote") << "quotes" << "lone" << std::optional<QString>("\"");
-    QTest::newRow("empty value") << "quotes" << "blank" << std::optional<QString>("");
-    QTest::newRow("doubled quotes lose one pair") << "quotes" << "twice" << std::optional<QString>("\"quoted\"");
-    QTest::newRow("blanks inside quotes stay")
-        << "quotes" << "spacedquotes" << std::optional<QString>(" keeps inner blanks ");
-    QTest::newRow("section case") << "casesection" << "Youzi" << std::optional<QString>("upper key");
-    QTest::newRow("key case") << "CASESECTION" << "youzi" << std::optional<QString>("upper key");
+    QTest::newRow("lines before the first section belong to none") << ""
+                                                                   << "Youzi" << missing;
+    QTest::newRow("plain") << "20260616"
+                           << "Youzi" << std::optional<QString>("plain");
+    QTest::newRow("blanks around names and value") << "spaced"
+                                                   << "Youzi" << std::optional<QString>("padded value");
+    QTest::newRow("double quotes") << "quotes"
+                                   << "double" << std::optional<QString>("in double quotes");
+    QTest::newRow("single quotes") << "quotes"
+                                   << "single" << std::optional<QString>("in single quotes");
+    QTest::newRow("quotes that differ stay") << "quotes"
+                                             << "mismatched" << std::optional<QString>("\"one side'");
+    QTest::newRow("one pair only") << "quotes"
+                                   << "inner" << std::optional<QString>("a\"b");
+    QTest::newRow("lone quote") << "quotes"
+                                << "lone" << std::optional<QString>("\"");
+    QTest::newRow("empty value") << "quotes"
+                                 << "blank" << std::optional<QString>("");
+    QTest::newRow("doubled quotes lose one pair") << "quotes"
+                                                  << "twice" << std::optional<QString>("\"quoted\"");
+    QTest::newRow("blanks inside quotes stay") << "quotes"
+                                               << "spacedquotes" << std::optional<QString>(" keeps inner blanks ");
+    QTest::newRow("section case") << "casesection"
+                                  << "Youzi" << std::optional<QString>("upper key");
+    QTest::newRow("key case") << "CASESECTION"
+                              << "youzi" << std::optional<QString>("upper key");
     QTest::newRow("';' comments, no inline comment")
-        << "comments" << "Youzi" << std::optional<QString>("after comments ; not a comment");
-    QTest::newRow("'#' is not special") << "comments" << "#hash" << std::optional<QString>("is a key");
-    QTest::newRow("line without '=' is no key") << "comments" << "noequals line" << missing;
-    QTest::newRow("first key wins") << "first" << "Youzi" << std::optional<QString>("first section");
-    QTest::newRow("first section wins, no merging") << "first" << "Other" << missing;
-    QTest::newRow("name ends at the first ']'")
-        << "bracket" << "Youzi" << std::optional<QString>("name ends at first bracket");
-    QTest::newRow("no ']' at all") << "unterminated" << "Youzi" << std::optional<QString>("no closing bracket");
-    QTest::newRow("missing section") << "20991231" << "Youzi" << missing;
-    QTest::newRow("missing key") << "20260616" << "Other" << missing;
+        << "comments"
+        << "Youzi" << std::optional<QString>("after comments ; not a comment");
+    QTest::newRow("'#' is not special") << "comments"
+                                        << "#hash" << std::optional<QString>("is a key");
+    QTest::newRow("line without '=' is no key") << "comments"
+                                                << "noequals line" << missing;
+    QTest::newRow("first key wins") << "first"
+                                    << "Youzi" << std::optional<QString>("first section");
+    QTest::newRow("first section wins, no merging") << "first"
+                                                    << "Other" << missing;
+    QTest::newRow("name ends at the first ']'") << "bracket"
+                                                << "Youzi" << std::optional<QString>("name ends at first bracket");
+    QTest::newRow("no ']' at all") << "unterminated"
+                                   << "Youzi" << std::optional<QString>("no closing bracket");
+    QTest::newRow("missing section") << "20991231"
+                                     << "Youzi" << missing;
+    QTest::newRow("missing key") << "20260616"
+                                 << "Other" << missing;
 }
 
 void TestErrandFile::readingRules()
@@ -196,30 +221,39 @@ void TestErrandFile::savedBytes_data()
     for (const char *encoding : {"utf8", "utf8_bom", "cp932", "utf16le", "utf16be"}) {
         const QString name = QString::fromLatin1(encoding);
         QTest::addRow("%s: value replaced", encoding)
-            << name + ".ini" << "20260617" << QStringLiteral("八百屋 ～ ②") << name + ".replaced.ini";
+            << name + ".ini"
+            << "20260617" << QStringLiteral("八百屋 ～ ②") << name + ".replaced.ini";
         QTest::addRow("%s: section appended", encoding)
-            << name + ".ini" << "20260618" << QStringLiteral("郵便局") << name + ".appended.ini";
+            << name + ".ini"
+            << "20260618" << QStringLiteral("郵便局") << name + ".appended.ini";
     }
     QTest::newRow("CP932 that cannot take an emoji becomes UTF-16LE")
-        << "cp932.ini" << "20260618" << QStringLiteral("誕生日🎂") << "cp932.emoji.ini";
+        << "cp932.ini"
+        << "20260618" << QStringLiteral("誕生日🎂") << "cp932.emoji.ini";
     QTest::newRow("first key of the first section replaced, all else kept")
-        << "edit_source.ini" << "20260616" << QStringLiteral("耳鼻科") << "edit_replaced.ini";
+        << "edit_source.ini"
+        << "20260616" << QStringLiteral("耳鼻科") << "edit_replaced.ini";
     QTest::newRow("key added after the section's last key line")
-        << "edit_source.ini" << "20260617" << QStringLiteral("散髪") << "edit_key_added.ini";
+        << "edit_source.ini"
+        << "20260617" << QStringLiteral("散髪") << "edit_key_added.ini";
     QTest::newRow("section appended after the last line")
-        << "edit_source.ini" << "20260618" << QStringLiteral("郵便局") << "edit_section_appended.ini";
-    QTest::newRow("padded value quoted") << "edit_source.ini" << "20260616" << QStringLiteral(" 耳鼻科 ")
-                                         << "edit_padded.ini";
+        << "edit_source.ini"
+        << "20260618" << QStringLiteral("郵便局") << "edit_section_appended.ini";
+    QTest::newRow("padded value quoted") << "edit_source.ini"
+                                         << "20260616" << QStringLiteral(" 耳鼻科 ") << "edit_padded.ini";
     QTest::newRow("line breaks stored as U+2028")
-        << "edit_source.ini" << "20260616" << QStringLiteral("耳鼻科\n[20260101]\r\nYouzi=x") << "edit_multiline.ini";
+        << "edit_source.ini"
+        << "20260616" << QStringLiteral("耳鼻科\n[20260101]\r\nYouzi=x") << "edit_multiline.ini";
     QTest::newRow("last line ended before a new section")
-        << "open_end.ini" << "20260701" << QStringLiteral("y") << "open_end.appended.ini";
+        << "open_end.ini"
+        << "20260701" << QStringLiteral("y") << "open_end.appended.ini";
     QTest::newRow("key added to a header without line break")
-        << "header_only.ini" << "20260616" << QStringLiteral("y") << "header_only.key_added.ini";
-    QTest::newRow("LF file gets LF") << "line_ends_lf.ini" << "20260103" << QStringLiteral("three")
-                                     << "line_ends_lf.appended.ini";
-    QTest::newRow("CR file gets CR") << "line_ends_cr.ini" << "20260103" << QStringLiteral("three")
-                                     << "line_ends_cr.appended.ini";
+        << "header_only.ini"
+        << "20260616" << QStringLiteral("y") << "header_only.key_added.ini";
+    QTest::newRow("LF file gets LF") << "line_ends_lf.ini"
+                                     << "20260103" << QStringLiteral("three") << "line_ends_lf.appended.ini";
+    QTest::newRow("CR file gets CR") << "line_ends_cr.ini"
+                                     << "20260103" << QStringLiteral("three") << "line_ends_cr.appended.ini";
 }
 
 void TestErrandFile::savedBytes()
@@ -264,7 +298,8 @@ void TestErrandFile::roundTrip_data()
         {"space-padded", QStringLiteral("  前後に空白  "), QStringLiteral("  前後に空白  ")},
         {"tab-padded", QStringLiteral("\tタブ\t"), QStringLiteral("\tタブ\t")},
         {"10 000 characters", longErrand, longErrand},
-        {"section-looking line", QStringLiteral("メモ\n[20260101]\nYouzi=偽物"), QStringLiteral("メモ\r\n[20260101]\r\nYouzi=偽物")},
+        {"section-looking line", QStringLiteral("メモ\n[20260101]\nYouzi=偽物"),
+         QStringLiteral("メモ\r\n[20260101]\r\nYouzi=偽物")},
         {"comment-looking", QStringLiteral(";セミコロン"), QStringLiteral(";セミコロン")},
         {"equals signs", QStringLiteral("a=b=c"), QStringLiteral("a=b=c")},
         {"empty", QString(), QString()},
@@ -272,7 +307,8 @@ void TestErrandFile::roundTrip_data()
     };
     for (const char *start : {"", "utf8.ini", "utf8_bom.ini", "cp932.ini", "utf16le.ini", "utf16be.ini"}) {
         for (const auto &v : values)
-            QTest::addRow("%s in %s", v.name, *start ? start : "new file") << QString::fromLatin1(start) << v.value << v.readBack;
+            QTest::addRow("%s in %s", v.name, *start ? start : "new file")
+                << QString::fromLatin1(start) << v.value << v.readBack;
     }
 }
 

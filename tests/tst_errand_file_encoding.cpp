@@ -49,7 +49,9 @@ void TestErrandFileEncoding::utf8Classifier_data()
     QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\x80") << Content::Invalid;
     QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << Content::Invalid;
     QTest::newRow("stray continuation") << QByteArray("a\x80") << Content::Invalid;
-    QTest::newRow("continuation missing") << QByteArray("\xE3\x81" "a") << Content::Invalid;
+    QTest::newRow("continuation missing") << QByteArray("\xE3\x81"
+                                                        "a")
+                                          << Content::Invalid;
     QTest::newRow("cut at the end") << QByteArray("abc\xE3\x81") << Content::Invalid;
     QTest::newRow("sequence across a block edge") << ascii31 + "\xE3\x81\x82" + ascii31 << Content::Utf8;
     QTest::newRow("cut across a block edge") << ascii31 + "\xE3\x81" + ascii31 << Content::Invalid;
@@ -91,8 +93,7 @@ void TestErrandFileEncoding::detect_data()
     QTest::newRow("a new file") << QByteArray() << Kind::Utf8;
     QTest::newRow("only ASCII") << QByteArray("[a]\r\nYouzi=x") << Kind::Cp932;
     QTest::newRow("CP932") << QByteArray("[a]\r\nYouzi=\x8E\x95\x88\xE3\x8E\xD2") << Kind::Cp932;
-    QTest::newRow("UTF-8 with one bad byte")
-        << QStringLiteral("[a]\r\nYouzi=歯医者").toUtf8() + "\x81" << Kind::Cp932;
+    QTest::newRow("UTF-8 with one bad byte") << QStringLiteral("[a]\r\nYouzi=歯医者").toUtf8() + "\x81" << Kind::Cp932;
 }
 
 void TestErrandFileEncoding::detect()
@@ -130,7 +131,8 @@ void TestErrandFileEncoding::cp932Encode_data()
     const std::optional<QByteArray> lacking;
     QTest::newRow("Japanese") << QStringLiteral("歯医者") << std::optional<QByteArray>("\x8E\x95\x88\xE3\x8E\xD2");
     QTest::newRow("control characters") << QStringLiteral("\x1A\x1C\x7F") << std::optional<QByteArray>("\x1A\x1C\x7F");
-    QTest::newRow("NEC and IBM characters") << QStringLiteral("①～∥") << std::optional<QByteArray>("\x87\x40\x81\x60\x81\x61");
+    QTest::newRow("NEC and IBM characters")
+        << QStringLiteral("①～∥") << std::optional<QByteArray>("\x87\x40\x81\x60\x81\x61");
     QTest::newRow("half-width katakana") << QStringLiteral("ﾃｧ") << std::optional<QByteArray>("\xC3\xA7");
     QTest::newRow("emoji") << QStringLiteral("🎂") << lacking;
     QTest::newRow("line separator") << QStringLiteral("a\u2028b") << lacking;
@@ -152,7 +154,7 @@ void TestErrandFileEncoding::cp932Names_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("section");
     QTest::addColumn<std::optional<QString>>("value");
-    const QByteArray hyphenSection("[\x81\x5D]\r\nYouzi=\x82\xA0\r\n"); // "‐" is 81 5D
+    const QByteArray hyphenSection("[\x81\x5D]\r\nYouzi=\x82\xA0\r\n");   // "‐" is 81 5D
     const QByteArray katakanaSection("[\x83\x41]\r\nYouzi=\x82\xA0\r\n"); // "ア" is 83 41, "ヂ" 83 61
     QTest::newRow("']' as a second byte") << hyphenSection << QStringLiteral("‐") << std::optional<QString>("あ");
     QTest::newRow("letter as a second byte keeps its case")

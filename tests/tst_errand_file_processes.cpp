@@ -144,7 +144,8 @@ void TestErrandFileProcesses::refusedSave()
     QProcess saver;
     startSaver(saver, arguments);
     QVERIFY(saver.waitForFinished(60'000));
-    QCOMPARE(QString::fromUtf8(saver.readAllStandardOutput()), QStringLiteral("refused: %1 に書き込めません\n").arg(path));
+    QCOMPARE(QString::fromUtf8(saver.readAllStandardOutput()),
+             QStringLiteral("refused: %1 に書き込めません\n").arg(path));
     QCOMPARE(saver.exitCode(), 3);
 
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
