@@ -5,7 +5,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define HIBINOWA_UTF8_AVX2 1
+#define HIBINOWA_UTF8_SIMD 1
 #endif
 
 using Content = Utf8Classifier::Content;
@@ -56,13 +56,14 @@ Content Utf8Classifier::classifyPortable(QByteArrayView bytes)
     return sawNonAscii ? Content::Utf8 : Content::Ascii;
 }
 
-#ifdef HIBINOWA_UTF8_AVX2
+#ifdef HIBINOWA_UTF8_SIMD
 
 namespace {
 
 // The table-lookup validation of Keiser and Lemire ("Validating UTF-8 in less than one instruction per
 // byte", 2021): each byte pair is classified by the high nibble of the first byte, its low nibble and
 // the high nibble of the second byte; the three lookups share a bit exactly when the pair is an error.
+// It runs on 32 bytes a step with AVX2, on 64 with AVX-512; both steps below follow the same lines.
 constexpr char tooShort = 1 << 0;  // lead byte not followed by a continuation
 constexpr char tooLong = 1 << 1;   // ASCII followed by a continuation
 constexpr char overlong3 = 1 << 2; // E0 80..9F
@@ -74,10 +75,70 @@ constexpr char overlong4 = 1 << 6; // F0 80..8F
 constexpr char twoContinuations = char(1 << 7);
 constexpr char carry = tooShort | tooLong | twoContinuations;
 
-#define HIBINOWA_AVX2 __attribute__((target("avx2")))
+alignas(16) constexpr char byte1HighTable[16] = {tooLong,
+                                                 tooLong,
+                                                 tooLong,
+                                                 tooLong,
+                                                 tooLong,
+                                                 tooLong,
+                                                 tooLong,
+                                                 tooLong,
+                                                 twoContinuations,
+                                                 twoContinuations,
+                                                 twoContinuations,
+                                                 twoContinuations,
+                                                 tooShort | overlong2,
+                                                 tooShort,
+                                                 tooShort | overlong3 | surrogate,
+                                                 tooShort | tooLarge | tooLarge1000 | overlong4};
+alignas(16) constexpr char byte1LowTable[16] = {carry | overlong3 | overlong2 | overlong4,
+                                                carry | overlong2,
+                                                carry,
+                                                carry,
+                                                carry | tooLarge,
+                                                carry | tooLarge | tooLarge1000,
+                                                carry | tooLarge | tooLarge1000,
+                                                carry | tooLarge | tooLarge1000,
+                                                carry | tooLarge | tooLarge1000,
+                                                carry | tooLarge | tooLarge1000,
+                                                carry | tooLarge | tooLarge1000,
+                                                carry | tooLarge | tooLarge1000,
+                                                carry | tooLarge | tooLarge1000,
+                                                carry | tooLarge | tooLarge1000 | surrogate,
+                                                carry | tooLarge | tooLarge1000,
+                                                carry | tooLarge | tooLarge1000};
+alignas(16) constexpr char byte2HighTable[16] = {tooShort,
+                                                 tooShort,
+                                                 tooShort,
+                                                 tooShort,
+                                                 tooShort,
+                                                 tooShort,
+                                                 tooShort,
+                                                 tooShort,
+                                                 tooLong | overlong2 | twoContinuations | overlong3 | tooLarge1000 |
+                                                     overlong4,
+                                                 tooLong | overlong2 | twoContinuations | overlong3 | tooLarge,
+                                                 tooLong | overlong2 | twoContinuations | surrogate | tooLarge,
+                                                 tooLong | overlong2 | twoContinuations | surrogate | tooLarge,
+                                                 tooShort,
+                                                 tooShort,
+                                                 tooShort,
+                                                 tooShort};
 
-// The byte table repeated in both 128-bit lanes, as the lane-wise shuffle needs it.
-#define HIBINOWA_TABLE(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
+// A block that ends inside a sequence is an error unless the next block completes it: its last three
+// bytes must not start a sequence longer than what is left.
+constexpr unsigned char incompleteLimitTail[3] = {0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+
+// Collects the positions of the set bits of `found`, a mask of matching bytes from `offset` on.
+inline void collectPositions(std::vector<qsizetype> *positions, quint64 found, qsizetype offset)
+{
+    while (found) {
+        positions->push_back(offset + std::countr_zero(found));
+        found &= found - 1;
+    }
+}
+
+#define HIBINOWA_AVX2 __attribute__((target("avx2")))
 
 // `input` shifted right by `n` bytes across the block boundary, the gap filled from `previous`.
 template <int n> HIBINOWA_AVX2 inline __m256i previousBytes(__m256i input, __m256i previous)
@@ -85,32 +146,20 @@ template <int n> HIBINOWA_AVX2 inline __m256i previousBytes(__m256i input, __m25
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - n);
 }
 
+HIBINOWA_AVX2 inline __m256i table256(const char *table)
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(table)));
+}
+
 HIBINOWA_AVX2 inline __m256i lookupErrors(__m256i input, __m256i previous)
 {
     const __m256i lowNibble = _mm256_set1_epi8(0x0F);
     const __m256i previous1 = previousBytes<1>(input, previous);
-    const __m256i byte1HighTable =
-        HIBINOWA_TABLE(tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, tooLong, twoContinuations,
-                       twoContinuations, twoContinuations, twoContinuations, tooShort | overlong2, tooShort,
-                       tooShort | overlong3 | surrogate, tooShort | tooLarge | tooLarge1000 | overlong4);
-    const __m256i byte1LowTable = HIBINOWA_TABLE(
-        carry | overlong3 | overlong2 | overlong4, carry | overlong2, carry, carry, carry | tooLarge,
-        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
-        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000,
-        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000 | surrogate,
-        carry | tooLarge | tooLarge1000, carry | tooLarge | tooLarge1000);
-    const __m256i byte2HighTable = HIBINOWA_TABLE(
-        tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort, tooShort,
-        tooLong | overlong2 | twoContinuations | overlong3 | tooLarge1000 | overlong4,
-        tooLong | overlong2 | twoContinuations | overlong3 | tooLarge,
-        tooLong | overlong2 | twoContinuations | surrogate | tooLarge,
-        tooLong | overlong2 | twoContinuations | surrogate | tooLarge, tooShort, tooShort, tooShort, tooShort);
-
     const __m256i byte1High =
-        _mm256_shuffle_epi8(byte1HighTable, _mm256_and_si256(_mm256_srli_epi16(previous1, 4), lowNibble));
-    const __m256i byte1Low = _mm256_shuffle_epi8(byte1LowTable, _mm256_and_si256(previous1, lowNibble));
+        _mm256_shuffle_epi8(table256(byte1HighTable), _mm256_and_si256(_mm256_srli_epi16(previous1, 4), lowNibble));
+    const __m256i byte1Low = _mm256_shuffle_epi8(table256(byte1LowTable), _mm256_and_si256(previous1, lowNibble));
     const __m256i byte2High =
-        _mm256_shuffle_epi8(byte2HighTable, _mm256_and_si256(_mm256_srli_epi16(input, 4), lowNibble));
+        _mm256_shuffle_epi8(table256(byte2HighTable), _mm256_and_si256(_mm256_srli_epi16(input, 4), lowNibble));
     const __m256i special = _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
 
     // The third and fourth bytes of long sequences must be continuations, and only they may follow
@@ -124,78 +173,129 @@ HIBINOWA_AVX2 inline __m256i lookupErrors(__m256i input, __m256i previous)
     return _mm256_xor_si256(mustBeContinuation, special);
 }
 
-struct Avx2Validation {
-    __m256i error;
-    __m256i previous;
-    // Non-zero when the previous block ended inside a sequence: an error unless this block completes it.
-    __m256i previousIncomplete;
-    bool sawNonAscii;
-};
-
-HIBINOWA_AVX2 inline void validateBlock(Avx2Validation &state, __m256i input)
-{
-    if (_mm256_movemask_epi8(input) == 0) {
-        state.error = _mm256_or_si256(state.error, state.previousIncomplete);
-        state.previousIncomplete = _mm256_setzero_si256();
-    } else {
-        const __m256i incompleteLimit =
-            _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                             -1, -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
-        state.sawNonAscii = true;
-        state.error = _mm256_or_si256(state.error, lookupErrors(input, state.previous));
-        state.previousIncomplete = _mm256_subs_epu8(input, incompleteLimit);
-    }
-    state.previous = input;
-}
-
-HIBINOWA_AVX2 inline bool hasError(__m256i error)
-{
-    return !_mm256_testz_si256(error, error);
-}
-
-HIBINOWA_AVX2 inline void collectPositions(std::vector<qsizetype> *positions, __m256i input, __m256i wanted,
-                                           qsizetype offset)
-{
-    quint32 found = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(input, wanted)));
-    while (found) {
-        positions->push_back(offset + std::countr_zero(found));
-        found &= found - 1;
-    }
-}
-
 HIBINOWA_AVX2 Content classifyAvx2(const char *data, qsizetype size, char byte, std::vector<qsizetype> *positions)
 {
-    Avx2Validation state{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), false};
+    alignas(32) unsigned char limitBytes[32];
+    std::memset(limitBytes, 0xFF, 29);
+    std::memcpy(limitBytes + 29, incompleteLimitTail, 3);
+    const __m256i incompleteLimit = _mm256_load_si256(reinterpret_cast<const __m256i *>(limitBytes));
     const __m256i wanted = _mm256_set1_epi8(byte);
-    qsizetype offset = 0;
+    __m256i error = _mm256_setzero_si256();
+    __m256i previous = _mm256_setzero_si256();
+    __m256i previousIncomplete = _mm256_setzero_si256();
+    bool sawNonAscii = false;
     bool invalid = false;
-    for (; offset + 32 <= size; offset += 32) {
-        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + offset));
+    for (qsizetype offset = 0; offset < size; offset += 32) {
+        __m256i input;
+        if (offset + 32 <= size) {
+            input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + offset));
+        } else {
+            // The last partial block is padded with zero bytes, which end an open sequence as an error.
+            alignas(32) char block[32] = {};
+            std::memcpy(block, data + offset, size_t(size - offset));
+            input = _mm256_load_si256(reinterpret_cast<const __m256i *>(block));
+        }
         if (positions)
-            collectPositions(positions, input, wanted, offset);
-        if (!invalid) {
-            validateBlock(state, input);
-            // A file in another encoding is usually caught at its first non-ASCII character; then
-            // only the positions are still wanted.
-            if ((offset & 1023) == 0 && hasError(state.error)) {
-                invalid = true;
-                if (!positions)
-                    return Content::Invalid;
-            }
+            collectPositions(positions, quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(input, wanted))), offset);
+        if (invalid)
+            continue;
+        if (_mm256_movemask_epi8(input) == 0) {
+            error = _mm256_or_si256(error, previousIncomplete);
+            previousIncomplete = _mm256_setzero_si256();
+        } else {
+            sawNonAscii = true;
+            error = _mm256_or_si256(error, lookupErrors(input, previous));
+            previousIncomplete = _mm256_subs_epu8(input, incompleteLimit);
+        }
+        previous = input;
+        // A file in another encoding is usually caught at its first non-ASCII character; then only
+        // the positions are still wanted.
+        if ((offset & 1023) == 0 && !_mm256_testz_si256(error, error)) {
+            invalid = true;
+            if (!positions)
+                break;
         }
     }
-    if (offset < size) {
-        // The last partial block is padded with zero bytes, which end an open sequence as an error.
-        alignas(32) char block[32] = {};
-        std::memcpy(block, data + offset, size_t(size - offset));
-        const __m256i input = _mm256_load_si256(reinterpret_cast<const __m256i *>(block));
-        if (positions)
-            collectPositions(positions, input, wanted, offset);
-        validateBlock(state, input);
-    }
-    if (invalid || hasError(_mm256_or_si256(state.error, state.previousIncomplete)))
+    error = _mm256_or_si256(error, previousIncomplete);
+    if (invalid || !_mm256_testz_si256(error, error))
         return Content::Invalid;
-    return state.sawNonAscii ? Content::Utf8 : Content::Ascii;
+    return sawNonAscii ? Content::Utf8 : Content::Ascii;
+}
+
+#define HIBINOWA_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+template <int n> HIBINOWA_AVX512 inline __m512i previousBytes(__m512i input, __m512i previous)
+{
+    // Each 128-bit lane next to the lane before it: the last lane of `previous`, then lanes 0..2.
+    const __m512i lanesBefore =
+        _mm512_permutex2var_epi64(previous, _mm512_setr_epi64(6, 7, 8, 9, 10, 11, 12, 13), input);
+    return _mm512_alignr_epi8(input, lanesBefore, 16 - n);
+}
+
+HIBINOWA_AVX512 inline __m512i table512(const char *table)
+{
+    return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i *>(table)));
+}
+
+HIBINOWA_AVX512 inline __m512i lookupErrors(__m512i input, __m512i previous)
+{
+    const __m512i lowNibble = _mm512_set1_epi8(0x0F);
+    const __m512i previous1 = previousBytes<1>(input, previous);
+    const __m512i byte1High =
+        _mm512_shuffle_epi8(table512(byte1HighTable), _mm512_and_si512(_mm512_srli_epi16(previous1, 4), lowNibble));
+    const __m512i byte1Low = _mm512_shuffle_epi8(table512(byte1LowTable), _mm512_and_si512(previous1, lowNibble));
+    const __m512i byte2High =
+        _mm512_shuffle_epi8(table512(byte2HighTable), _mm512_and_si512(_mm512_srli_epi16(input, 4), lowNibble));
+    const __m512i special = _mm512_and_si512(_mm512_and_si512(byte1High, byte1Low), byte2High);
+    const __m512i isThirdByte =
+        _mm512_subs_epu8(previousBytes<2>(input, previous), _mm512_set1_epi8(char(0xE0 - 0x80)));
+    const __m512i isFourthByte =
+        _mm512_subs_epu8(previousBytes<3>(input, previous), _mm512_set1_epi8(char(0xF0 - 0x80)));
+    const __m512i mustBeContinuation =
+        _mm512_and_si512(_mm512_or_si512(isThirdByte, isFourthByte), _mm512_set1_epi8(char(0x80)));
+    return _mm512_xor_si512(mustBeContinuation, special);
+}
+
+HIBINOWA_AVX512 Content classifyAvx512(const char *data, qsizetype size, char byte, std::vector<qsizetype> *positions)
+{
+    alignas(64) unsigned char limitBytes[64];
+    std::memset(limitBytes, 0xFF, 61);
+    std::memcpy(limitBytes + 61, incompleteLimitTail, 3);
+    const __m512i incompleteLimit = _mm512_load_si512(limitBytes);
+    const __m512i wanted = _mm512_set1_epi8(byte);
+    __m512i error = _mm512_setzero_si512();
+    __m512i previous = _mm512_setzero_si512();
+    __m512i previousIncomplete = _mm512_setzero_si512();
+    bool sawNonAscii = false;
+    bool invalid = false;
+    for (qsizetype offset = 0; offset < size; offset += 64) {
+        // The last partial block is loaded with zero bytes after the end, which end an open sequence
+        // as an error.
+        const __mmask64 present = size - offset >= 64 ? ~__mmask64(0) : (__mmask64(1) << (size - offset)) - 1;
+        const __m512i input = _mm512_maskz_loadu_epi8(present, data + offset);
+        if (positions)
+            collectPositions(positions, _mm512_cmpeq_epi8_mask(input, wanted), offset);
+        if (invalid)
+            continue;
+        if (_mm512_movepi8_mask(input) == 0) {
+            error = _mm512_or_si512(error, previousIncomplete);
+            previousIncomplete = _mm512_setzero_si512();
+        } else {
+            sawNonAscii = true;
+            error = _mm512_or_si512(error, lookupErrors(input, previous));
+            previousIncomplete = _mm512_subs_epu8(input, incompleteLimit);
+        }
+        previous = input;
+        if ((offset & 1023) == 0 && _mm512_test_epi8_mask(error, error) != 0) {
+            invalid = true;
+            if (!positions)
+                break;
+        }
+    }
+    error = _mm512_or_si512(error, previousIncomplete);
+    if (invalid || _mm512_test_epi8_mask(error, error) != 0)
+        return Content::Invalid;
+    return sawNonAscii ? Content::Utf8 : Content::Ascii;
 }
 
 } // namespace
@@ -204,8 +304,11 @@ HIBINOWA_AVX2 Content classifyAvx2(const char *data, qsizetype size, char byte, 
 
 Content Utf8Classifier::classify(QByteArrayView bytes, char byte, std::vector<qsizetype> *positions)
 {
-#ifdef HIBINOWA_UTF8_AVX2
+#ifdef HIBINOWA_UTF8_SIMD
+    static const bool hasAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx512)
+        return classifyAvx512(bytes.data(), bytes.size(), byte, positions);
     if (hasAvx2)
         return classifyAvx2(bytes.data(), bytes.size(), byte, positions);
 #endif

@@ -5,7 +5,7 @@
 
 // Tells whether bytes are plain ASCII, valid UTF-8 with other characters, or not UTF-8 at all. The
 // errand file's encoding is decided by this over the whole file on every open, so it runs at memory
-// speed (32 bytes a step with AVX2 where the processor has it).
+// speed (64 bytes a step with AVX-512, 32 with AVX2, where the processor has them).
 class Utf8Classifier {
 public:
     enum class Content { Ascii, Utf8, Invalid };
