@@ -249,8 +249,35 @@ class XSession:
         else:
             self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
 
+    def map_characters(self, text):
+        """Binds every character of text that no key gives to a spare keycode, two to a key (plain and Shift).
+
+        Call it before starting the program. xdotool can type such a character without this, by binding
+        a spare keycode just for that key press and undoing it at once; but a program reads the new
+        binding in its own time, and a busy one then reads a later binding or none and drops characters.
+        """
+        first = self.display.display.info.min_keycode
+        mapping = self.display.get_keyboard_mapping(first, self.display.display.info.max_keycode - first + 1)
+        present = {keysym for keysyms in mapping for keysym in keysyms if keysym}
+        wanted = []
+        for character in dict.fromkeys(text):
+            code = ord(character)
+            keysym = code if 0x20 <= code <= 0x7E or 0xA0 <= code <= 0xFF else 0x01000000 | code
+            if keysym not in present:
+                wanted.append(keysym)
+        # Keycode 8 is left alone: some keyboard descriptions do not reach it.
+        spare = [first + i for i, keysyms in enumerate(mapping) if not any(keysyms) and first + i > 8]
+        pairs = [wanted[i:i + 2] for i in range(0, len(wanted), 2)]
+        if len(pairs) > len(spare):
+            raise StepFailed(f"{len(wanted)} characters to bind but only {len(spare)} spare keys")
+        width = len(mapping[0])
+        for keycode, pair in zip(spare, pairs):
+            row = (pair + [0] * width)[:width]
+            self.display.change_keyboard_mapping(keycode, [row])
+        self.display.sync()
+
     def type_text(self, text):
-        """Types text, Japanese included: xdotool maps each character it lacks a key for to a spare keycode."""
+        """Types text; characters that no key gives should have been bound with map_characters first."""
         self.xdotool("type", "--delay", "30", text)
 
     def key(self, *keys):
