@@ -1,7 +1,6 @@
 #include "errand_file/atomic_file_save.h"
 
 #include "app/app_error.h"
-#include "errand_file/file_reader.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -130,9 +129,9 @@ void AtomicFileSave::refuse() const
     throw AppError(shownPath_ + QStringLiteral(" に書き込めません"));
 }
 
-std::optional<QByteArray> AtomicFileSave::currentBytes() const
+std::optional<QByteArray> AtomicFileSave::currentBytes(const FileReader::PartObserver &observer) const
 {
-    FileReader::Result current = FileReader::read(targetPath_);
+    FileReader::Result current = FileReader::read(targetPath_, observer);
     switch (current.outcome) {
     case FileReader::Outcome::Read:
         return std::move(current.bytes);

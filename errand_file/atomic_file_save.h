@@ -1,5 +1,7 @@
 #pragma once
 
+#include "errand_file/file_reader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -26,7 +28,8 @@ public:
 
     // The file's bytes; nullopt when it does not exist yet. Throws when it exists but cannot be read:
     // an unreadable file is never taken for an empty one and overwritten.
-    std::optional<QByteArray> currentBytes() const;
+    // The observer sees the bytes as they are read (FileReader::read).
+    std::optional<QByteArray> currentBytes(const FileReader::PartObserver &observer = {}) const;
 
     // Replaces the file with the pieces, one after the other. Throws when the file is read-only (no
     // write permission for this process, or for anybody) or the system refuses any step.

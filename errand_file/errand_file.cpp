@@ -21,7 +21,13 @@ const IniDocument &ErrandFile::document()
         document_ = std::make_unique<IniDocument>(savedContent_->applied());
         savedContent_.reset();
     } else if (!document_) {
-        document_ = std::make_unique<IniDocument>(FileReader::read(path_).bytes);
+        IniDocument::Loader loader;
+        FileReader::Result file =
+            FileReader::read(path_, [&](QByteArrayView bytes, qsizetype size) { loader.arrived(bytes, size); });
+        // A file that could not be read whole reads as missing; what the loader saw of it is dropped.
+        document_ = std::make_unique<IniDocument>(file.outcome == FileReader::Outcome::Read
+                                                      ? loader.finish(std::move(file.bytes))
+                                                      : IniDocument(QByteArray()));
     }
     return *document_;
 }
@@ -35,7 +41,10 @@ QString ErrandFile::read(const QString &section, const QString &key, const QStri
 void ErrandFile::write(const QString &section, const QString &key, const QString &value)
 {
     AtomicFileSave save(path_);
-    const IniDocument current(save.currentBytes().value_or(QByteArray()));
+    IniDocument::Loader loader;
+    std::optional<QByteArray> bytes =
+        save.currentBytes([&](QByteArrayView read, qsizetype size) { loader.arrived(read, size); });
+    const IniDocument current = bytes ? loader.finish(std::move(*bytes)) : IniDocument(QByteArray());
     FileSplice saved = current.withValue(section, key, StoredValue::fromErrand(value));
     save.replaceWith(saved.pieces());
     document_.reset();

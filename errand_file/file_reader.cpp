@@ -21,7 +21,13 @@ struct Descriptor {
 
 } // namespace
 
-FileReader::Result FileReader::read(const QString &path)
+namespace {
+
+constexpr qsizetype partSize = 256 * 1024;
+
+} // namespace
+
+FileReader::Result FileReader::read(const QString &path, const PartObserver &observer)
 {
     const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0)
@@ -36,7 +42,7 @@ FileReader::Result FileReader::read(const QString &path)
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(bytes.size() * 2 + 4096);
-        const ssize_t count = ::read(file.fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t count = ::read(file.fd, bytes.data() + filled, size_t(qMin(partSize, bytes.size() - filled)));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -45,6 +51,8 @@ FileReader::Result FileReader::read(const QString &path)
         if (count == 0)
             break;
         filled += count;
+        if (observer)
+            observer(QByteArrayView(bytes.constData(), filled), qsizetype(status.st_size));
     }
     bytes.truncate(filled);
     return {Outcome::Read, std::move(bytes)};

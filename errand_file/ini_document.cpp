@@ -61,29 +61,90 @@ private:
 
 } // namespace
 
-namespace {
+IniDocument::IniDocument(QByteArray fileBytes) : IniDocument(Loader().finish(std::move(fileBytes))) {}
 
-// The encoding of the file and, for one-byte encodings, where its "[" bytes are: found together in one
-// pass, since that pass over a large file is most of the time an open takes.
-TextEncoding scanFile(const QByteArray &bytes, std::vector<qsizetype> &brackets)
-{
-    const std::optional<TextEncoding> marked = TextEncoding::byByteOrderMark(bytes);
-    if (marked && marked->isUtf16())
-        return *marked;
-    const Utf8Classifier::Content content = Utf8Classifier::classify(bytes, '[', &brackets);
-    return marked ? *marked : TextEncoding::byContent(bytes, content);
-}
-
-} // namespace
-
-IniDocument::IniDocument(QByteArray fileBytes)
-    : bytes_(std::move(fileBytes)), encoding_(scanFile(bytes_, brackets_)), unitWidth_(encoding_.unitWidth())
+IniDocument::IniDocument(QByteArray fileBytes, Loader &&loaded)
+    : bytes_(std::move(fileBytes)), encoding_(loaded.encoding(bytes_)), unitWidth_(encoding_.unitWidth())
 {
     contentBegin_ = encoding_.byteOrderMark().size();
     contentEnd_ = contentBegin_ + (bytes_.size() - contentBegin_) / unitWidth_ * unitWidth_;
-    parse();
+    findLineBreak();
+    if (loaded.streamed_ && !loaded.unusualHeader_) {
+        sections_ = std::move(loaded.sections_);
+    } else {
+        brackets_ = std::move(loaded.brackets_);
+        parseSections();
+        brackets_ = {};
+    }
+    if (!sections_.empty())
+        sections_.back().bodyEnd = contentEnd_;
     indexSections();
-    brackets_ = {};
+}
+
+void IniDocument::Loader::arrived(QByteArrayView bytesSoFar, qsizetype fileSize)
+{
+    const bool first = !started_;
+    read(bytesSoFar, false);
+    if (first && started_ && !bytesSoFar.isEmpty()) {
+        // Room for as many headers as the first part promises, so that the lists are not copied over
+        // and over as they grow.
+        const size_t expected = (brackets_.size() + 1) * size_t(fileSize / bytesSoFar.size() + 1) * 9 / 8;
+        brackets_.reserve(expected);
+        sections_.reserve(expected);
+    }
+}
+
+IniDocument IniDocument::Loader::finish(QByteArray fileBytes)
+{
+    read(fileBytes, true);
+    return IniDocument(std::move(fileBytes), std::move(*this));
+}
+
+TextEncoding IniDocument::Loader::encoding(QByteArrayView fileBytes) const
+{
+    if (const std::optional<TextEncoding> marked = TextEncoding::byByteOrderMark(fileBytes))
+        return *marked;
+    return TextEncoding::byContent(fileBytes, classifier_.content());
+}
+
+// Checks what arrived since the last call for UTF-8, collects its "[" positions and reads the plain
+// headers among them; a header that runs past what has arrived waits for the next call.
+void IniDocument::Loader::read(QByteArrayView bytes, bool complete)
+{
+    if (!started_) {
+        if (!complete && bytes.size() < 3)
+            return; // the byte order mark decides first
+        started_ = true;
+        const std::optional<TextEncoding> marked = TextEncoding::byByteOrderMark(bytes);
+        streamed_ = !(marked && marked->isUtf16());
+        contentBegin_ = marked ? marked->byteOrderMark().size() : 0;
+        searchFrom_ = contentBegin_;
+    }
+    if (!streamed_)
+        return;
+    classifier_.addBytes(bytes, complete, '[', &brackets_);
+    for (; nextBracket_ < brackets_.size() && !unusualHeader_; ++nextBracket_) {
+        const qsizetype bracket = brackets_[nextBracket_];
+        if (bracket < searchFrom_)
+            continue;
+        Section section;
+        switch (readPlainHeader(bytes, contentBegin_, bracket, complete, section)) {
+        case HeaderKind::Incomplete:
+            return;
+        case HeaderKind::Plain:
+            if (!sections_.empty())
+                sections_.back().bodyEnd = section.header.begin;
+            sections_.push_back(section);
+            searchFrom_ = section.header.next;
+            break;
+        case HeaderKind::Unusual:
+            // Read again the general way once the encoding is known.
+            unusualHeader_ = true;
+            break;
+        case HeaderKind::NotAHeader:
+            break;
+        }
+    }
 }
 
 inline char16_t IniDocument::unitAt(qsizetype position) const
@@ -193,7 +254,7 @@ bool IniDocument::startsItsLine(qsizetype position) const
 
 // Sections are found by searching for "[" alone and keeping those that start their line, so the pass
 // skips over the values at memchr's speed instead of stopping at every line.
-void IniDocument::parse()
+void IniDocument::findLineBreak()
 {
     const qsizetype firstLineFeed = findUnit(contentBegin_, contentEnd_, u'\n');
     const qsizetype firstBreak = findUnit(contentBegin_, firstLineFeed, u'\r');
@@ -201,21 +262,20 @@ void IniDocument::parse()
         lineBreak_ = bytes_.sliced(firstBreak, lineAt(firstBreak, contentEnd_).next - firstBreak);
     else
         lineBreak_ = *encoding_.encode(u"\r\n");
+}
 
+// The general way to find the sections, for UTF-16 and for files with headers other than the program
+// writes: every "[" that only blanks separate from the start of its line.
+void IniDocument::parseSections()
+{
     // In one-byte encodings the "[" were found by the encoding's scan; in UTF-16 they are searched here.
-    // The headers lie far apart in a large file and have left the cache since the scan; asking for
-    // the ones a little ahead hides most of the wait for memory.
-    constexpr size_t prefetchDistance = 16;
     auto bracketAfter = [this, next = size_t(0)](qsizetype from) mutable {
         if (unitWidth_ == 2)
             return findUnit(from, contentEnd_, u'[');
         while (next < brackets_.size() && brackets_[next] < from)
             ++next;
-        if (next + prefetchDistance < brackets_.size())
-            __builtin_prefetch(bytes_.constData() + brackets_[next + prefetchDistance] - 1);
         return next < brackets_.size() ? brackets_[next] : contentEnd_;
     };
-    sections_.reserve(unitWidth_ == 1 ? brackets_.size() : 0);
 
     // The next line feed is remembered across headers, so that a file without any costs one search,
     // not one per header.
@@ -226,10 +286,17 @@ void IniDocument::parse()
         if (bracket >= contentEnd_)
             break;
         searchFrom = bracket + unitWidth_;
-        if (const std::optional<Section> plain = plainHeaderAt(bracket)) {
-            addSection(*plain);
-            searchFrom = plain->header.next;
-            continue;
+        if (unitWidth_ == 1) {
+            Section plain;
+            const HeaderKind kind =
+                readPlainHeader(QByteArrayView(bytes_).first(contentEnd_), contentBegin_, bracket, true, plain);
+            if (kind == HeaderKind::NotAHeader)
+                continue;
+            if (kind == HeaderKind::Plain) {
+                addSection(plain);
+                searchFrom = plain.header.next;
+                continue;
+            }
         }
         if (!startsItsLine(bracket))
             continue;
@@ -253,30 +320,44 @@ void IniDocument::addSection(const Section &section)
 }
 
 // The header the program itself writes, in a one-byte encoding: "[" first on its line, then an ASCII
-// name without blanks and "]". Read here in one short loop; any other header (nullopt) goes the
-// general way.
-std::optional<IniDocument::Section> IniDocument::plainHeaderAt(qsizetype bracket) const
+// name without blanks, "]" and the rest of the line. Read in one short loop that needs no encoding;
+// an unusual header is left to the general way. Incomplete: the line runs past the bytes there are.
+IniDocument::HeaderKind IniDocument::readPlainHeader(QByteArrayView bytes, qsizetype contentBegin, qsizetype bracket,
+                                                     bool complete, Section &section)
 {
-    if (unitWidth_ != 1)
-        return std::nullopt;
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes_.constData());
-    if (bracket > contentBegin_ && data[bracket - 1] != '\n' && data[bracket - 1] != '\r')
-        return std::nullopt;
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    if (bracket > contentBegin) {
+        const unsigned char before = data[bracket - 1];
+        if (before == ' ' || before == '\t')
+            return HeaderKind::Unusual;
+        if (before != '\n' && before != '\r')
+            return HeaderKind::NotAHeader;
+    }
     NameHasher hasher;
     qsizetype position = bracket + 1;
-    for (; position < contentEnd_ && data[position] != ']'; ++position) {
+    for (; position < size && data[position] != ']'; ++position) {
         const unsigned char c = data[position];
         if (c >= 0x80 || c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            return std::nullopt;
+            return HeaderKind::Unusual;
         hasher.add(c);
     }
-    if (position == contentEnd_)
-        return std::nullopt;
+    if (position == size)
+        return complete ? HeaderKind::Unusual : HeaderKind::Incomplete;
     const Range name{bracket + 1, position};
-    while (position < contentEnd_ && data[position] != '\r' && data[position] != '\n')
+    while (position < size && data[position] != '\r' && data[position] != '\n')
         ++position;
-    return Section{name, Line{bracket, position, lineAt(position, contentEnd_).next}, contentEnd_, hasher.result(),
-                   false};
+    // A CR may still be followed by its LF.
+    if (!complete && position + 1 >= size)
+        return HeaderKind::Incomplete;
+    qsizetype next = position;
+    if (position < size) {
+        next = position + 1;
+        if (data[position] == '\r' && next < size && data[next] == '\n')
+            ++next;
+    }
+    section = Section{name, Line{bracket, position, next}, size, hasher.result(), false};
+    return HeaderKind::Plain;
 }
 
 void IniDocument::indexSections()

@@ -2,6 +2,7 @@
 
 #include "errand_file/file_splice.h"
 #include "errand_file/text_encoding.h"
+#include "errand_file/utf8_classifier.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -23,6 +24,8 @@
 // when a section is asked for.
 class IniDocument {
 public:
+    class Loader;
+
     // Any bytes form a document; an empty array is a new file.
     explicit IniDocument(QByteArray fileBytes);
 
@@ -52,21 +55,21 @@ public:
 
 private:
     struct Range {
-        qsizetype begin;
-        qsizetype end;
+        qsizetype begin = 0;
+        qsizetype end = 0;
     };
     struct Line {
-        qsizetype begin;
-        qsizetype end;  // where the line break starts
-        qsizetype next; // after the line break
+        qsizetype begin = 0;
+        qsizetype end = 0;  // where the line break starts
+        qsizetype next = 0; // after the line break
         bool hasBreak() const { return next > end; }
     };
     struct Section {
         Range name;
         Line header;
-        qsizetype bodyEnd;
-        quint32 nameHash;
-        bool isFirstOfItsName;
+        qsizetype bodyEnd = 0;
+        quint32 nameHash = 0;
+        bool isFirstOfItsName = false;
     };
     struct KeySearch {
         std::optional<Line> matchingLine;
@@ -74,8 +77,13 @@ private:
         std::optional<Line> lastKeyLine;
     };
 
-    void parse();
-    std::optional<Section> plainHeaderAt(qsizetype bracket) const;
+    enum class HeaderKind { Plain, NotAHeader, Unusual, Incomplete };
+
+    IniDocument(QByteArray fileBytes, Loader &&loaded);
+    void findLineBreak();
+    void parseSections();
+    static HeaderKind readPlainHeader(QByteArrayView bytes, qsizetype contentBegin, qsizetype bracket, bool complete,
+                                      Section &section);
     void addSection(const Section &section);
     void indexSections();
     std::optional<FileSplice> spliceFor(QStringView section, QStringView key, QStringView value) const;
@@ -109,4 +117,28 @@ private:
     QByteArray lineBreak_;   // the file's first line break, encoded
     std::vector<Section> sections_;
     std::vector<qint32> sectionSlots_; // open-addressing index of sections_ by name: index + 1, or 0
+};
+
+// Parses a file while it is read, each part while it is still in the cache: give it the bytes read so
+// far after each part (FileReader does), then the whole file.
+class IniDocument::Loader {
+public:
+    // `fileSize` is what the whole file is expected to be, for reserving room.
+    void arrived(QByteArrayView bytesSoFar, qsizetype fileSize);
+    IniDocument finish(QByteArray fileBytes);
+
+private:
+    friend class IniDocument;
+    void read(QByteArrayView bytes, bool complete);
+    TextEncoding encoding(QByteArrayView fileBytes) const;
+
+    bool started_ = false;
+    bool streamed_ = false; // one-byte encodings are read as they arrive, UTF-16 at the end
+    bool unusualHeader_ = false;
+    qsizetype contentBegin_ = 0;
+    qsizetype searchFrom_ = 0;
+    size_t nextBracket_ = 0;
+    Utf8Classifier classifier_;
+    std::vector<qsizetype> brackets_;
+    std::vector<Section> sections_;
 };

@@ -173,7 +173,9 @@ HIBINOWA_AVX2 inline __m256i lookupErrors(__m256i input, __m256i previous)
     return _mm256_xor_si256(mustBeContinuation, special);
 }
 
-HIBINOWA_AVX2 Content classifyAvx2(const char *data, qsizetype size, char byte, std::vector<qsizetype> *positions)
+// Checks data[from, to): whole blocks unless `last`; the block before `from` is already checked.
+HIBINOWA_AVX2 void checkAvx2(const char *data, qsizetype from, qsizetype to, bool last, char byte,
+                             std::vector<qsizetype> *positions, Utf8Classifier::Progress &progress)
 {
     alignas(32) unsigned char limitBytes[32];
     std::memset(limitBytes, 0xFF, 29);
@@ -181,29 +183,28 @@ HIBINOWA_AVX2 Content classifyAvx2(const char *data, qsizetype size, char byte, 
     const __m256i incompleteLimit = _mm256_load_si256(reinterpret_cast<const __m256i *>(limitBytes));
     const __m256i wanted = _mm256_set1_epi8(byte);
     __m256i error = _mm256_setzero_si256();
-    __m256i previous = _mm256_setzero_si256();
-    __m256i previousIncomplete = _mm256_setzero_si256();
-    bool sawNonAscii = false;
-    bool invalid = false;
-    for (qsizetype offset = 0; offset < size; offset += 32) {
+    __m256i previous =
+        from >= 32 ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + from - 32)) : _mm256_setzero_si256();
+    __m256i previousIncomplete = _mm256_subs_epu8(previous, incompleteLimit);
+    for (qsizetype offset = from; offset < to; offset += 32) {
         __m256i input;
-        if (offset + 32 <= size) {
+        if (offset + 32 <= to) {
             input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + offset));
         } else {
             // The last partial block is padded with zero bytes, which end an open sequence as an error.
             alignas(32) char block[32] = {};
-            std::memcpy(block, data + offset, size_t(size - offset));
+            std::memcpy(block, data + offset, size_t(to - offset));
             input = _mm256_load_si256(reinterpret_cast<const __m256i *>(block));
         }
         if (positions)
             collectPositions(positions, quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(input, wanted))), offset);
-        if (invalid)
+        if (progress.invalid)
             continue;
         if (_mm256_movemask_epi8(input) == 0) {
             error = _mm256_or_si256(error, previousIncomplete);
             previousIncomplete = _mm256_setzero_si256();
         } else {
-            sawNonAscii = true;
+            progress.sawNonAscii = true;
             error = _mm256_or_si256(error, lookupErrors(input, previous));
             previousIncomplete = _mm256_subs_epu8(input, incompleteLimit);
         }
@@ -211,15 +212,14 @@ HIBINOWA_AVX2 Content classifyAvx2(const char *data, qsizetype size, char byte, 
         // A file in another encoding is usually caught at its first non-ASCII character; then only
         // the positions are still wanted.
         if ((offset & 1023) == 0 && !_mm256_testz_si256(error, error)) {
-            invalid = true;
+            progress.invalid = true;
             if (!positions)
-                break;
+                return;
         }
     }
-    error = _mm256_or_si256(error, previousIncomplete);
-    if (invalid || !_mm256_testz_si256(error, error))
-        return Content::Invalid;
-    return sawNonAscii ? Content::Utf8 : Content::Ascii;
+    if (last)
+        error = _mm256_or_si256(error, previousIncomplete);
+    progress.invalid = progress.invalid || !_mm256_testz_si256(error, error);
 }
 
 #define HIBINOWA_AVX512 __attribute__((target("avx512f,avx512bw")))
@@ -256,7 +256,8 @@ HIBINOWA_AVX512 inline __m512i lookupErrors(__m512i input, __m512i previous)
     return _mm512_xor_si512(mustBeContinuation, special);
 }
 
-HIBINOWA_AVX512 Content classifyAvx512(const char *data, qsizetype size, char byte, std::vector<qsizetype> *positions)
+HIBINOWA_AVX512 void checkAvx512(const char *data, qsizetype from, qsizetype to, bool last, char byte,
+                                 std::vector<qsizetype> *positions, Utf8Classifier::Progress &progress)
 {
     alignas(64) unsigned char limitBytes[64];
     std::memset(limitBytes, 0xFF, 61);
@@ -264,58 +265,77 @@ HIBINOWA_AVX512 Content classifyAvx512(const char *data, qsizetype size, char by
     const __m512i incompleteLimit = _mm512_load_si512(limitBytes);
     const __m512i wanted = _mm512_set1_epi8(byte);
     __m512i error = _mm512_setzero_si512();
-    __m512i previous = _mm512_setzero_si512();
-    __m512i previousIncomplete = _mm512_setzero_si512();
-    bool sawNonAscii = false;
-    bool invalid = false;
-    for (qsizetype offset = 0; offset < size; offset += 64) {
+    __m512i previous = from >= 64 ? _mm512_loadu_si512(data + from - 64) : _mm512_setzero_si512();
+    __m512i previousIncomplete = _mm512_subs_epu8(previous, incompleteLimit);
+    for (qsizetype offset = from; offset < to; offset += 64) {
         // The last partial block is loaded with zero bytes after the end, which end an open sequence
         // as an error.
-        const __mmask64 present = size - offset >= 64 ? ~__mmask64(0) : (__mmask64(1) << (size - offset)) - 1;
+        const __mmask64 present = to - offset >= 64 ? ~__mmask64(0) : (__mmask64(1) << (to - offset)) - 1;
         const __m512i input = _mm512_maskz_loadu_epi8(present, data + offset);
         if (positions)
             collectPositions(positions, _mm512_cmpeq_epi8_mask(input, wanted), offset);
-        if (invalid)
+        if (progress.invalid)
             continue;
         if (_mm512_movepi8_mask(input) == 0) {
             error = _mm512_or_si512(error, previousIncomplete);
             previousIncomplete = _mm512_setzero_si512();
         } else {
-            sawNonAscii = true;
+            progress.sawNonAscii = true;
             error = _mm512_or_si512(error, lookupErrors(input, previous));
             previousIncomplete = _mm512_subs_epu8(input, incompleteLimit);
         }
         previous = input;
         if ((offset & 1023) == 0 && _mm512_test_epi8_mask(error, error) != 0) {
-            invalid = true;
+            progress.invalid = true;
             if (!positions)
-                break;
+                return;
         }
     }
-    error = _mm512_or_si512(error, previousIncomplete);
-    if (invalid || _mm512_test_epi8_mask(error, error) != 0)
-        return Content::Invalid;
-    return sawNonAscii ? Content::Utf8 : Content::Ascii;
+    if (last)
+        error = _mm512_or_si512(error, previousIncomplete);
+    progress.invalid = progress.invalid || _mm512_test_epi8_mask(error, error) != 0;
 }
 
 } // namespace
 
 #endif
 
-Content Utf8Classifier::classify(QByteArrayView bytes, char byte, std::vector<qsizetype> *positions)
+void Utf8Classifier::addBytes(QByteArrayView buffer, bool last, char byte, std::vector<qsizetype> *positions)
 {
+    // Whole blocks of the largest step only, so that every step finds the block before it complete.
+    const qsizetype end = last ? buffer.size() : checked_ + (buffer.size() - checked_) / 64 * 64;
 #ifdef HIBINOWA_UTF8_SIMD
     static const bool hasAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx512)
-        return classifyAvx512(bytes.data(), bytes.size(), byte, positions);
-    if (hasAvx2)
-        return classifyAvx2(bytes.data(), bytes.size(), byte, positions);
+    if (hasAvx512 || hasAvx2) {
+        (hasAvx512 ? checkAvx512 : checkAvx2)(buffer.data(), checked_, end, last, byte, positions, progress_);
+        checked_ = end;
+        return;
+    }
 #endif
     if (positions) {
-        for (const char *hit = bytes.data(), *end = hit + bytes.size();
-             (hit = static_cast<const char *>(std::memchr(hit, byte, size_t(end - hit)))); ++hit)
-            positions->push_back(hit - bytes.data());
+        const char *data = buffer.data();
+        for (const char *hit = data + checked_, *stop = data + end;
+             (hit = static_cast<const char *>(std::memchr(hit, byte, size_t(stop - hit)))); ++hit)
+            positions->push_back(hit - data);
     }
-    return classifyPortable(bytes);
+    checked_ = end;
+    if (last) {
+        const Content content = classifyPortable(buffer);
+        progress_ = {content == Content::Invalid, content == Content::Utf8};
+    }
+}
+
+Utf8Classifier::Content Utf8Classifier::content() const
+{
+    if (progress_.invalid)
+        return Content::Invalid;
+    return progress_.sawNonAscii ? Content::Utf8 : Content::Ascii;
+}
+
+Content Utf8Classifier::classify(QByteArrayView bytes, char byte, std::vector<qsizetype> *positions)
+{
+    Utf8Classifier classifier;
+    classifier.addBytes(bytes, true, byte, positions);
+    return classifier.content();
 }

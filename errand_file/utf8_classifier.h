@@ -17,4 +17,22 @@ public:
 
     // The same answer one byte at a time; the reference the fast path is checked against.
     static Content classifyPortable(QByteArrayView bytes);
+
+    // The same, for bytes that arrive in one buffer growing at its end: each call checks what arrived
+    // since the last (up to whole blocks unless `last`) and appends the positions of `byte` there. A
+    // file is checked while it is read, each part while it is still in the cache.
+    void addBytes(QByteArrayView buffer, bool last, char byte, std::vector<qsizetype> *positions);
+    // The answer, after the last addBytes.
+    Content content() const;
+    // How far addBytes has checked the buffer.
+    qsizetype checkedUpTo() const { return checked_; }
+
+    struct Progress {
+        bool invalid = false;
+        bool sawNonAscii = false;
+    };
+
+private:
+    qsizetype checked_ = 0;
+    Progress progress_;
 };
