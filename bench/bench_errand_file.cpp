@@ -52,6 +52,12 @@ QByteArray errandFileText()
     return text.toUtf8();
 }
 
+double median(std::vector<qint64> nanoseconds)
+{
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    return double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
+}
+
 double medianMilliseconds(const std::function<void(int)> &run)
 {
     std::vector<qint64> times;
@@ -61,8 +67,7 @@ double medianMilliseconds(const std::function<void(int)> &run)
         run(i);
         times.push_back(timer.nsecsElapsed());
     }
-    std::sort(times.begin(), times.end());
-    return double(times[times.size() / 2]) / 1e6;
+    return median(times);
 }
 
 double readBytesMilliseconds(const QString &path)
@@ -74,18 +79,18 @@ double readBytesMilliseconds(const QString &path)
     });
 }
 
-// One flush to disk of a freshly written file of the same size, as a save does.
-double flushMilliseconds(const QString &folder, const QByteArray &bytes)
+// Writing a file of the same size and flushing it and its folder to disk: what any durable save of
+// these bytes costs, whatever else it does.
+void writeAndFlush(const QString &folder, const QByteArray &bytes)
 {
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/flush.tmp"));
-    return medianMilliseconds([&](int) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
-            qFatal("cannot write the flush probe");
-        QElapsedTimer timer;
-        ::fsync(fd);
-        ::close(fd);
-    });
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0)
+        qFatal("cannot write the flush probe");
+    ::close(fd);
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(folderFd);
+    ::close(folderFd);
 }
 
 void measure(const char *title, const QString &path, const QByteArray &bytes, const QString &folder)
@@ -108,17 +113,28 @@ void measure(const char *title, const QString &path, const QByteArray &bytes, co
         for (int cell = 0; cell < 41; ++cell)
             file.read(dayKey(gridStart.addDays(cell)), youzi);
     });
-    const double flush = flushMilliseconds(folder, bytes);
-    const double save = medianMilliseconds([&](int i) {
+    // Saves and flush probes take turns, so that both meet the same disk.
+    std::vector<qint64> saves;
+    std::vector<qint64> flushes;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer timer;
+        timer.start();
         ErrandFile(path).write(dayKey(firstDay.addDays(days / 4 + 97 * i)), youzi,
                                errandOf(i) + QStringLiteral("（変更）"));
-    });
+        saves.push_back(timer.nsecsElapsed());
+        timer.restart();
+        writeAndFlush(folder, bytes);
+        flushes.push_back(timer.nsecsElapsed());
+    }
+    const double save = median(saves);
+    const double flush = median(flushes);
 
     std::printf("%s: %.1f MB; reading its bytes into memory takes %.2f ms\n", title, double(bytes.size()) / 1e6, read);
     std::printf("  open a day           %7.2f ms = %.2fx the read (target 3x)\n", open, open / read);
     std::printf("  search, 41 sections  %7.2f ms = %.2fx the read (target 3x)\n", search, search / read);
-    std::printf("  save a day           %7.2f ms = %.2fx the read + one flush of %.2f ms (target 3x + flush)\n", save,
-                (save - flush) / read, flush);
+    std::printf("  save a day           %7.2f ms = %.2fx the read + one write and flush of the file, %.2f ms "
+                "(target 3x + flush)\n",
+                save, (save - flush) / read, flush);
 }
 
 } // namespace
