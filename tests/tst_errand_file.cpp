@@ -72,6 +72,8 @@ private slots:
     void savedBytes_data();
     void savedBytes();
     void emojiTurnsCp932IntoUtf16KeepingOtherErrands();
+    void readInParts_data();
+    void readInParts();
     void roundTrip_data();
     void roundTrip();
     void firstSaveCreatesTheFile();
@@ -277,6 +279,38 @@ void TestErrandFile::emojiTurnsCp932IntoUtf16KeepingOtherErrands()
     QCOMPARE(file.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
     QCOMPARE(file.read(QStringLiteral("20260618"), youzi), QStringLiteral("誕生日🎂"));
+}
+
+// The file is parsed while it is read, part by part; any cut must give what the whole file gives.
+void TestErrandFile::readInParts_data()
+{
+    QTest::addColumn<QString>("fixtureName");
+    QTest::addColumn<int>("partSize");
+    const QStringList fixtures{"reading_rules.ini", "edit_source.ini",  "utf8_bom.ini",        "cp932.ini",
+                               "utf16le.ini",       "line_ends_cr.ini", "line_ends_mixed.ini", "open_end.ini"};
+    for (const QString &name : fixtures) {
+        for (const int partSize : {1, 2, 5, 64, 100})
+            QTest::addRow("%s in parts of %d", qPrintable(name), partSize) << name << partSize;
+    }
+}
+
+void TestErrandFile::readInParts()
+{
+    QFETCH(QString, fixtureName);
+    QFETCH(int, partSize);
+    const QByteArray bytes = fixture(fixtureName);
+    IniDocument::Loader loader;
+    for (qsizetype size = partSize; size < bytes.size(); size += partSize)
+        loader.arrived(QByteArrayView(bytes).first(size), bytes.size());
+    const IniDocument inParts = loader.finish(bytes);
+    const IniDocument whole(bytes);
+    QCOMPARE(inParts.encoding(), whole.encoding());
+    QCOMPARE(inParts.sectionNames(), whole.sectionNames());
+    for (const QString &section : whole.sectionNames()) {
+        QCOMPARE(inParts.keyNames(section), whole.keyNames(section));
+        for (const QString &key : whole.keyNames(section))
+            QCOMPARE(inParts.value(section, key), whole.value(section, key));
+    }
 }
 
 void TestErrandFile::roundTrip_data()

@@ -1,6 +1,7 @@
 // libFuzzer target for the errand file: any bytes as the file, then a save of any value into any day.
 // The save must not crash, the value must read back exactly (line breaks as CR LF), and every other
-// value of the file must read as before. The fast UTF-8 check must agree with the portable one.
+// value of the file must read as before. The fast UTF-8 check must agree with the portable one, and the
+// file read in parts must give the same document as read whole.
 //
 // Input: byte 0 chooses the day and the spelling of the key, byte 1 is the value's length, then the
 // value (UTF-8), then the file.
@@ -87,6 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkUtf8Classifier(file);
 
     const IniDocument before(file);
+
+    // Read in parts, as a file is read, the document must be the same.
+    IniDocument::Loader loader;
+    const qsizetype partSize = 1 + (choice * 37) % 97;
+    for (qsizetype partEnd = partSize; partEnd < file.size(); partEnd += partSize)
+        loader.arrived(QByteArrayView(file).first(partEnd), file.size());
+    const IniDocument inParts = loader.finish(file);
+    require(inParts.sectionNames() == before.sectionNames(), "read in parts, the sections differ");
+    for (const QString &name : before.sectionNames()) {
+        for (const QString &otherKey : before.keyNames(name))
+            require(inParts.value(name, otherKey) == before.value(name, otherKey), "read in parts, a value differs");
+    }
     const QStringList sections = before.sectionNames();
     QString section;
     if (!sections.isEmpty() && (choice & 1))
