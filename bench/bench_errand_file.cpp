@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -58,21 +59,38 @@ double median(std::vector<qint64> nanoseconds)
     return double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
 }
 
-double medianMilliseconds(const std::function<void(int)> &run)
+qint64 threadCpuNanoseconds()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The median time of `run`, and the median processor time this thread spent in it: on a machine that
+// other work shares, the second shows what the time would be without the waits for a processor.
+struct Timing {
+    double milliseconds;
+    double cpuMilliseconds;
+};
+
+Timing medianTiming(const std::function<void(int)> &run)
 {
     std::vector<qint64> times;
+    std::vector<qint64> cpuTimes;
     for (int i = 0; i < repetitions; ++i) {
         QElapsedTimer timer;
+        const qint64 cpuStart = threadCpuNanoseconds();
         timer.start();
         run(i);
         times.push_back(timer.nsecsElapsed());
+        cpuTimes.push_back(threadCpuNanoseconds() - cpuStart);
     }
-    return median(times);
+    return {median(times), median(cpuTimes)};
 }
 
-double readBytesMilliseconds(const QString &path)
+Timing readBytesTiming(const QString &path)
 {
-    return medianMilliseconds([&](int) {
+    return medianTiming([&](int) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || file.readAll().isEmpty())
             qFatal("cannot read %s", qPrintable(path));
@@ -101,13 +119,13 @@ void measure(const char *title, const QString &path, const QByteArray &bytes, co
             qFatal("cannot write %s", qPrintable(path));
     }
     const QString youzi = QStringLiteral("Youzi");
-    const double read = readBytesMilliseconds(path);
-    const double open = medianMilliseconds([&](int i) {
+    const Timing read = readBytesTiming(path);
+    const Timing open = medianTiming([&](int i) {
         ErrandFile file(path);
         if (file.read(dayKey(firstDay.addDays(days / 2 + i)), youzi).isEmpty())
             qFatal("day not found");
     });
-    const double search = medianMilliseconds([&](int i) {
+    const Timing search = medianTiming([&](int i) {
         ErrandFile file(path);
         const QDate gridStart = firstDay.addDays(days / 3 + 31 * i);
         for (int cell = 0; cell < 41; ++cell)
@@ -129,12 +147,15 @@ void measure(const char *title, const QString &path, const QByteArray &bytes, co
     const double save = median(saves);
     const double flush = median(flushes);
 
-    std::printf("%s: %.1f MB; reading its bytes into memory takes %.2f ms\n", title, double(bytes.size()) / 1e6, read);
-    std::printf("  open a day           %7.2f ms = %.2fx the read (target 3x)\n", open, open / read);
-    std::printf("  search, 41 sections  %7.2f ms = %.2fx the read (target 3x)\n", search, search / read);
+    std::printf("%s: %.1f MB; reading its bytes into memory takes %.2f ms (processor %.2f ms)\n", title,
+                double(bytes.size()) / 1e6, read.milliseconds, read.cpuMilliseconds);
+    std::printf("  open a day           %7.2f ms = %.2fx the read (processor %.2fx; target 3x)\n", open.milliseconds,
+                open.milliseconds / read.milliseconds, open.cpuMilliseconds / read.cpuMilliseconds);
+    std::printf("  search, 41 sections  %7.2f ms = %.2fx the read (processor %.2fx; target 3x)\n", search.milliseconds,
+                search.milliseconds / read.milliseconds, search.cpuMilliseconds / read.cpuMilliseconds);
     std::printf("  save a day           %7.2f ms = %.2fx the read + one write and flush of the file, %.2f ms "
                 "(target 3x + flush)\n",
-                save, (save - flush) / read, flush);
+                save, (save - flush) / read.milliseconds, flush);
 }
 
 } // namespace
