@@ -39,7 +39,10 @@ CountdownPace &pace()
 
 } // namespace
 
-TForm2::TForm2(QWidget *owner) : QWidget(owner, Qt::Window)
+// A dialog-type window is what the window system keeps above its owner; the hints give it the
+// sizeable frame with minimise and maximise boxes of an ordinary window.
+TForm2::TForm2(QWidget *owner)
+    : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString());
@@ -78,7 +81,6 @@ void TForm2::createControls()
 
     label(lblTime, "lblTime", {324, 32, 124, 39}, QStringLiteral("00:00:00"), tahoma(32));
     lblTime->setAccessibleName(QStringLiteral("残り時間"));
-    lblTime->adjustSize();
     label(lblDay, "lblDay", {23, 32, 0, 18}, QString(), tahoma(15));
     lblDay->setAccessibleName(QStringLiteral("日付"));
 
@@ -88,7 +90,6 @@ void TForm2::createControls()
     edtTime->setGeometry(288, 96, 89, 21);
 
     label(Label2, "Label2", {383, 98, 13, 14}, QStringLiteral("分"), tahoma(12, true));
-    Label2->adjustSize();
     Label2->setAccessibleName(Label2->text());
 
     button(btnTime, "btnTime", {424, 94, 75, 25}, QStringLiteral("スタート"), &TForm2::btnTimeClick);
