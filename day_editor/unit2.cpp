@@ -1,5 +1,6 @@
 #include "day_editor/unit2.h"
 
+#include "app/form_building.h"
 #include "app/handler_guard.h"
 #include "app/message_box.h"
 #include "day_editor/countdown.h"
@@ -22,15 +23,6 @@ namespace {
 
 const char *const hintProperty = "hint";
 
-QFont tahoma(int pixelSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 CountdownPace &pace()
 {
     static CountdownPace countdownPace;
@@ -41,12 +33,11 @@ CountdownPace &pace()
 
 // A dialog-type window is what the window system keeps above its owner; the hints give it the
 // sizeable frame with minimise and maximise boxes of an ordinary window.
-TForm2::TForm2(QWidget *owner)
-    : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+TForm2::TForm2(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString());
-    setFont(tahoma(11));
+    setFont(designFont(11));
     resize(794, 495);
     createControls();
 }
@@ -70,18 +61,12 @@ void TForm2::createControls()
     };
     const auto button = [this](QPushButton *&member, const char *name, QRect geometry, const QString &caption,
                                void (TForm2::*handler)()) {
-        member = new QPushButton(caption, Panel1);
-        member->setObjectName(QString::fromLatin1(name));
-        member->setAccessibleName(caption);
-        member->setAutoDefault(false);
-        member->setGeometry(geometry);
-        connect(member, &QPushButton::clicked, this,
-                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        member = addHandledButton(this, Panel1, name, geometry, caption, handler);
     };
 
-    label(lblTime, "lblTime", {324, 32, 124, 39}, QStringLiteral("00:00:00"), tahoma(32));
+    label(lblTime, "lblTime", {324, 32, 124, 39}, QStringLiteral("00:00:00"), designFont(32));
     lblTime->setAccessibleName(QStringLiteral("残り時間"));
-    label(lblDay, "lblDay", {23, 32, 0, 18}, QString(), tahoma(15));
+    label(lblDay, "lblDay", {23, 32, 0, 18}, QString(), designFont(15));
     lblDay->setAccessibleName(QStringLiteral("日付"));
 
     edtTime = new QLineEdit(Panel1);
@@ -89,7 +74,7 @@ void TForm2::createControls()
     edtTime->setAccessibleName(QStringLiteral("タイマーの分"));
     edtTime->setGeometry(288, 96, 89, 21);
 
-    label(Label2, "Label2", {383, 98, 13, 14}, QStringLiteral("分"), tahoma(12, true));
+    label(Label2, "Label2", {383, 98, 13, 14}, QStringLiteral("分"), designFont(12, true));
     Label2->setAccessibleName(Label2->text());
 
     button(btnTime, "btnTime", {424, 94, 75, 25}, QStringLiteral("スタート"), &TForm2::btnTimeClick);

@@ -1,6 +1,7 @@
 #include "month_view/unit1.h"
 
 #include "app/clock.h"
+#include "app/form_building.h"
 #include "app/handler_guard.h"
 #include "app/message_box.h"
 #include "app/regional_settings.h"
@@ -50,15 +51,6 @@ constexpr std::array<WeekdayStart, 7> weekdayTable{{
 
 const QString inputCheckMessage = QStringLiteral("入力値を見直してください");
 
-QFont windowFont(int pixelSize)
-{
-    // Tahoma where it is installed; the Japanese captions need a CJK face behind it.
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 QString spokenDate(const QDate &date)
 {
     return FormatDateTime(QStringLiteral("yyyy年m月d日 aaaa"), date);
@@ -70,7 +62,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ヒビノワ"));
-    setFont(windowFont(11));
+    setFont(designFont(11));
     setFixedSize(clientWidth, clientHeight);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -103,13 +95,7 @@ void TForm1::createControls()
     };
     const auto button = [this](QPushButton *&member, const char *name, QRect geometry, const QString &caption,
                                void (TForm1::*handler)()) {
-        member = new QPushButton(caption, this);
-        member->setObjectName(QString::fromLatin1(name));
-        member->setAccessibleName(caption);
-        member->setGeometry(geometry);
-        member->setAutoDefault(false);
-        connect(member, &QPushButton::clicked, this,
-                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        member = addHandledButton(this, this, name, geometry, caption, handler);
     };
 
     label(Label3, "Label3", {57, 13, 177, 13}, QStringLiteral("調べたい用事を入力して日にちを探す"));

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/handler_guard.h"
+
+#include <QFont>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+
+// What both windows need to lay out their controls as designed.
+
+// The designed face, Tahoma, at a pixel height; where Tahoma is missing, a Japanese face takes over
+// so that no caption shows empty boxes.
+QFont designFont(int pixelSize, bool bold = false);
+
+// A push button at its designed place whose click runs `handler` of `form` inside the handler
+// guard. Buttons are not "auto default": Enter in a field must not press one.
+template <typename Form>
+QPushButton *addHandledButton(Form *form, QWidget *parent, const char *name, QRect geometry, const QString &caption,
+                              void (Form::*handler)())
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(caption);
+    button->setAutoDefault(false);
+    button->setGeometry(geometry);
+    QObject::connect(button, &QPushButton::clicked, form,
+                     [form, handler] { runGuarded([form, handler] { (form->*handler)(); }); });
+    return button;
+}
