@@ -3,6 +3,8 @@
 #include "errand_file/cp932_codec.h"
 #include "errand_file/utf8_classifier.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -41,6 +43,22 @@ public:
         if (++count_ % 8 == 0)
             mix();
     }
+    // Adds the first `count` (at most eight) of the ASCII bytes in `bytes`, read as a little-endian
+    // word: the same as adding them one by one, when the name so far is a whole number of words.
+    void addWord(quint64 bytes, int count)
+    {
+        Q_ASSERT(count_ % 8 == 0 && count >= 0 && count <= 8);
+        if (count == 0)
+            return;
+        // A byte at or above 80 after the first `count` may carry into the bytes after it, never into
+        // the ones kept.
+        constexpr quint64 ones = 0x0101010101010101ull;
+        const quint64 upperCase = (bytes + 0x3F * ones) & ~(bytes + 0x25 * ones) & (0x80 * ones);
+        word_ = qbswap(bytes | upperCase >> 2) >> (8 * (8 - count));
+        count_ += quint32(count);
+        if (count == 8)
+            mix();
+    }
     quint32 result()
     {
         mix();
@@ -58,6 +76,14 @@ private:
     quint64 word_ = 0;
     quint32 count_ = 0;
 };
+
+// 80 in each byte of `word` that equals `c`, 00 in the others.
+quint64 bytesEqual(quint64 word, unsigned char c)
+{
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    const quint64 difference = word ^ (0x0101010101010101ull * c);
+    return ~(((difference & low7) + low7) | difference | low7);
+}
 
 } // namespace
 
@@ -336,6 +362,20 @@ IniDocument::HeaderKind IniDocument::readPlainHeader(QByteArrayView bytes, qsize
     }
     NameHasher hasher;
     qsizetype position = bracket + 1;
+    // Eight bytes a step while there are eight, up to the first "]" or unusual byte; the byte loop
+    // below then decides which it is, and reads the last few bytes of the file.
+    for (; position + 8 <= size; position += 8) {
+        const quint64 word = qFromLittleEndian<quint64>(data + position);
+        const quint64 stops = (word & 0x8080808080808080ull) | bytesEqual(word, ']') | bytesEqual(word, ' ') |
+                              bytesEqual(word, '\t') | bytesEqual(word, '\r') | bytesEqual(word, '\n');
+        if (stops != 0) {
+            const int length = std::countr_zero(stops) / 8;
+            hasher.addWord(word, length);
+            position += length;
+            break;
+        }
+        hasher.addWord(word, 8);
+    }
     for (; position < size && data[position] != ']'; ++position) {
         const unsigned char c = data[position];
         if (c >= 0x80 || c == ' ' || c == '\t' || c == '\r' || c == '\n')
