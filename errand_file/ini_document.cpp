@@ -97,6 +97,7 @@ IniDocument::IniDocument(QByteArray fileBytes, Loader &&loaded)
     findLineBreak();
     if (loaded.streamed_ && !loaded.unusualHeader_) {
         sections_ = std::move(loaded.sections_);
+        sectionHashes_ = std::move(loaded.sectionHashes_);
     } else {
         brackets_ = std::move(loaded.brackets_);
         parseSections();
@@ -117,6 +118,7 @@ void IniDocument::Loader::arrived(QByteArrayView bytesSoFar, qsizetype fileSize)
         const size_t expected = (brackets_.size() + 1) * size_t(fileSize / bytesSoFar.size() + 1) * 9 / 8;
         brackets_.reserve(expected);
         sections_.reserve(expected);
+        sectionHashes_.reserve(expected);
     }
 }
 
@@ -154,13 +156,15 @@ void IniDocument::Loader::read(QByteArrayView bytes, bool complete)
         if (bracket < searchFrom_)
             continue;
         Section section;
-        switch (readPlainHeader(bytes, contentBegin_, bracket, complete, section)) {
+        quint32 hash = 0;
+        switch (readPlainHeader(bytes, contentBegin_, bracket, complete, section, hash)) {
         case HeaderKind::Incomplete:
             return;
         case HeaderKind::Plain:
             if (!sections_.empty())
                 sections_.back().bodyEnd = section.header.begin;
             sections_.push_back(section);
+            sectionHashes_.push_back(hash);
             searchFrom_ = section.header.next;
             break;
         case HeaderKind::Unusual:
@@ -314,12 +318,13 @@ void IniDocument::parseSections()
         searchFrom = bracket + unitWidth_;
         if (unitWidth_ == 1) {
             Section plain;
+            quint32 hash = 0;
             const HeaderKind kind =
-                readPlainHeader(QByteArrayView(bytes_).first(contentEnd_), contentBegin_, bracket, true, plain);
+                readPlainHeader(QByteArrayView(bytes_).first(contentEnd_), contentBegin_, bracket, true, plain, hash);
             if (kind == HeaderKind::NotAHeader)
                 continue;
             if (kind == HeaderKind::Plain) {
-                addSection(plain);
+                addSection(plain, hash);
                 searchFrom = plain.header.next;
                 continue;
             }
@@ -333,23 +338,24 @@ void IniDocument::parseSections()
         const Line header{lineBegin, lineEnd, lineAt(lineEnd, contentEnd_).next};
         const qsizetype nameBegin = skipBlanks(bracket + unitWidth_, lineEnd);
         const Range name{nameBegin, trimBlanksBefore(nameBegin, findClosingBracket(nameBegin, lineEnd))};
-        addSection({name, header, contentEnd_, nameHash(name), false});
+        addSection({name, header, contentEnd_}, nameHash(name));
         searchFrom = header.next;
     }
 }
 
-void IniDocument::addSection(const Section &section)
+void IniDocument::addSection(const Section &section, quint32 hash)
 {
     if (!sections_.empty())
         sections_.back().bodyEnd = section.header.begin;
     sections_.push_back(section);
+    sectionHashes_.push_back(hash);
 }
 
 // The header the program itself writes, in a one-byte encoding: "[" first on its line, then an ASCII
 // name without blanks, "]" and the rest of the line. Read in one short loop that needs no encoding;
 // an unusual header is left to the general way. Incomplete: the line runs past the bytes there are.
 IniDocument::HeaderKind IniDocument::readPlainHeader(QByteArrayView bytes, qsizetype contentBegin, qsizetype bracket,
-                                                     bool complete, Section &section)
+                                                     bool complete, Section &section, quint32 &hash)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype size = bytes.size();
@@ -396,7 +402,8 @@ IniDocument::HeaderKind IniDocument::readPlainHeader(QByteArrayView bytes, qsize
         if (data[position] == '\r' && next < size && data[next] == '\n')
             ++next;
     }
-    section = Section{name, Line{bracket, position, next}, size, hasher.result(), false};
+    section = Section{name, Line{bracket, position, next}, size};
+    hash = hasher.result();
     return HeaderKind::Plain;
 }
 
@@ -406,15 +413,14 @@ void IniDocument::indexSections()
     sectionSlots_.assign(slotCount, 0);
     const size_t mask = slotCount - 1;
     for (size_t i = 0; i < sections_.size(); ++i) {
-        Section &section = sections_[i];
-        for (size_t slot = section.nameHash & mask;; slot = (slot + 1) & mask) {
+        const quint32 hash = sectionHashes_[i];
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             if (sectionSlots_[slot] == 0) {
                 sectionSlots_[slot] = qint32(i + 1);
-                section.isFirstOfItsName = true;
                 break;
             }
-            const Section &earlier = sections_[size_t(sectionSlots_[slot] - 1)];
-            if (earlier.nameHash == section.nameHash && nameEquals(earlier.name, section.name))
+            const size_t earlier = size_t(sectionSlots_[slot] - 1);
+            if (sectionHashes_[earlier] == hash && nameEquals(sections_[earlier].name, sections_[i].name))
                 break;
         }
     }
@@ -497,8 +503,7 @@ std::optional<qsizetype> IniDocument::findSection(QStringView name) const
     const size_t mask = sectionSlots_.size() - 1;
     for (size_t slot = hash & mask; sectionSlots_[slot] != 0; slot = (slot + 1) & mask) {
         const qsizetype index = sectionSlots_[slot] - 1;
-        const Section &section = sections_[size_t(index)];
-        if (section.nameHash == hash && nameEquals(section.name, name))
+        if (sectionHashes_[size_t(index)] == hash && nameEquals(sections_[size_t(index)].name, name))
             return index;
     }
     return std::nullopt;
@@ -545,10 +550,16 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 
 QStringList IniDocument::sectionNames() const
 {
+    // The sections in the index are the first of their names.
+    std::vector<bool> isFirstOfItsName(sections_.size());
+    for (const qint32 slot : sectionSlots_) {
+        if (slot != 0)
+            isFirstOfItsName[size_t(slot - 1)] = true;
+    }
     QStringList names;
-    for (const Section &section : sections_) {
-        if (section.isFirstOfItsName)
-            names.append(decoded(section.name));
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        if (isFirstOfItsName[i])
+            names.append(decoded(sections_[i].name));
     }
     return names;
 }

@@ -68,8 +68,6 @@ private:
         Range name;
         Line header;
         qsizetype bodyEnd = 0;
-        quint32 nameHash = 0;
-        bool isFirstOfItsName = false;
     };
     struct KeySearch {
         std::optional<Line> matchingLine;
@@ -83,8 +81,8 @@ private:
     void findLineBreak();
     void parseSections();
     static HeaderKind readPlainHeader(QByteArrayView bytes, qsizetype contentBegin, qsizetype bracket, bool complete,
-                                      Section &section);
-    void addSection(const Section &section);
+                                      Section &section, quint32 &hash);
+    void addSection(const Section &section, quint32 hash);
     void indexSections();
     std::optional<FileSplice> spliceFor(QStringView section, QStringView key, QStringView value) const;
     bool wouldReadAsUtf8(const FileSplice &splice) const;
@@ -116,7 +114,12 @@ private:
     qsizetype contentEnd_;   // before a stray last byte of UTF-16
     QByteArray lineBreak_;   // the file's first line break, encoded
     std::vector<Section> sections_;
-    std::vector<qint32> sectionSlots_; // open-addressing index of sections_ by name: index + 1, or 0
+    // The hashes of the sections' names, apart from sections_ so that indexing and looking up a name
+    // reads a small dense list instead of the large one.
+    std::vector<quint32> sectionHashes_;
+    // Open-addressing index of sections_ by name: index + 1, or 0. Only the first section of each name
+    // is in it.
+    std::vector<qint32> sectionSlots_;
 };
 
 // Parses a file while it is read, each part while it is still in the cache: give it the bytes read so
@@ -141,4 +144,5 @@ private:
     Utf8Classifier classifier_;
     std::vector<qsizetype> brackets_;
     std::vector<Section> sections_;
+    std::vector<quint32> sectionHashes_;
 };
