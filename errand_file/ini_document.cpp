@@ -155,15 +155,19 @@ void IniDocument::Loader::read(QByteArrayView bytes, bool complete)
         const qsizetype bracket = brackets_[nextBracket_];
         if (bracket < searchFrom_)
             continue;
-        Section section;
+        // Read straight into its place in the list: copying it there from a local that had just been
+        // written in parts had to wait for those writes, at every header.
+        Section &section = sections_.emplace_back();
         quint32 hash = 0;
-        switch (readPlainHeader(bytes, contentBegin_, bracket, complete, section, hash)) {
+        const HeaderKind kind = readPlainHeader(bytes, contentBegin_, bracket, complete, section, hash);
+        if (kind != HeaderKind::Plain)
+            sections_.pop_back();
+        switch (kind) {
         case HeaderKind::Incomplete:
             return;
         case HeaderKind::Plain:
-            if (!sections_.empty())
-                sections_.back().bodyEnd = section.header.begin;
-            sections_.push_back(section);
+            if (sections_.size() > 1)
+                sections_[sections_.size() - 2].bodyEnd = section.header.begin;
             sectionHashes_.push_back(hash);
             searchFrom_ = section.header.next;
             break;
