@@ -372,12 +372,17 @@ IniDocument::HeaderKind IniDocument::readPlainHeader(QByteArrayView bytes, qsize
     }
     NameHasher hasher;
     qsizetype position = bracket + 1;
-    // Eight bytes a step while there are eight, up to the first "]" or unusual byte; the byte loop
-    // below then decides which it is, and reads the last few bytes of the file.
+    // Eight bytes a step while there are eight, up to the first byte that may end the name or make it
+    // unusual: "]", a byte at or above 80, or one at or below the space (blanks and line breaks, and
+    // the other control characters, which a name may hold). The byte loop below then decides, and reads
+    // the last few bytes of the file.
+    constexpr quint64 ones = 0x0101010101010101ull;
     for (; position + 8 <= size; position += 8) {
         const quint64 word = qFromLittleEndian<quint64>(data + position);
-        const quint64 stops = (word & 0x8080808080808080ull) | bytesEqual(word, ']') | bytesEqual(word, ' ') |
-                              bytesEqual(word, '\t') | bytesEqual(word, '\r') | bytesEqual(word, '\n');
+        // The subtraction borrows across bytes only after the first byte below 21, so the lowest
+        // marked byte is exact.
+        const quint64 controlOrSpace = (word - 0x21 * ones) & ~word;
+        const quint64 stops = ((word | controlOrSpace) & 0x80 * ones) | bytesEqual(word, ']');
         if (stops != 0) {
             const int length = std::countr_zero(stops) / 8;
             hasher.addWord(word, length);
