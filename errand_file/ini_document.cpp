@@ -103,8 +103,6 @@ IniDocument::IniDocument(QByteArray fileBytes, Loader &&loaded)
         parseSections();
         brackets_ = {};
     }
-    if (!sections_.empty())
-        sections_.back().bodyEnd = contentEnd_;
     indexSections();
 }
 
@@ -166,10 +164,9 @@ void IniDocument::Loader::read(QByteArrayView bytes, bool complete)
         case HeaderKind::Incomplete:
             return;
         case HeaderKind::Plain:
-            if (sections_.size() > 1)
-                sections_[sections_.size() - 2].bodyEnd = section.header.begin;
             sectionHashes_.push_back(hash);
-            searchFrom_ = section.header.next;
+            // Its line break holds no "[".
+            searchFrom_ = section.header.end;
             break;
         case HeaderKind::Unusual:
             // Read again the general way once the encoding is known.
@@ -329,7 +326,7 @@ void IniDocument::parseSections()
                 continue;
             if (kind == HeaderKind::Plain) {
                 addSection(plain, hash);
-                searchFrom = plain.header.next;
+                searchFrom = plain.header.end;
                 continue;
             }
         }
@@ -342,15 +339,13 @@ void IniDocument::parseSections()
         const Line header{lineBegin, lineEnd, lineAt(lineEnd, contentEnd_).next};
         const qsizetype nameBegin = skipBlanks(bracket + unitWidth_, lineEnd);
         const Range name{nameBegin, trimBlanksBefore(nameBegin, findClosingBracket(nameBegin, lineEnd))};
-        addSection({name, header, contentEnd_}, nameHash(name));
+        addSection({name, {header.begin, header.end}}, nameHash(name));
         searchFrom = header.next;
     }
 }
 
 void IniDocument::addSection(const Section &section, quint32 hash)
 {
-    if (!sections_.empty())
-        sections_.back().bodyEnd = section.header.begin;
     sections_.push_back(section);
     sectionHashes_.push_back(hash);
 }
@@ -402,16 +397,10 @@ IniDocument::HeaderKind IniDocument::readPlainHeader(QByteArrayView bytes, qsize
     const Range name{bracket + 1, position};
     while (position < size && data[position] != '\r' && data[position] != '\n')
         ++position;
-    // A CR may still be followed by its LF.
+    // The line's end, or a CR's LF, may be still to come.
     if (!complete && position + 1 >= size)
         return HeaderKind::Incomplete;
-    qsizetype next = position;
-    if (position < size) {
-        next = position + 1;
-        if (data[position] == '\r' && next < size && data[next] == '\n')
-            ++next;
-    }
-    section = Section{name, Line{bracket, position, next}, size};
+    section = Section{name, Range{bracket, position}};
     hash = hasher.result();
     return HeaderKind::Plain;
 }
@@ -518,10 +507,21 @@ std::optional<qsizetype> IniDocument::findSection(QStringView name) const
     return std::nullopt;
 }
 
-// Calls visit(line, keyName, equalsSign) for each key line of the section until it returns false.
-template <typename Visit> void IniDocument::forEachKeyLine(const Section &section, Visit &&visit) const
+IniDocument::Line IniDocument::headerLine(size_t section) const
 {
-    forEachLine(section.header.next, section.bodyEnd, [&](const Line &line) {
+    const Range header = sections_[section].header;
+    return {header.begin, header.end, lineAt(header.end, contentEnd_).next};
+}
+
+qsizetype IniDocument::bodyEnd(size_t section) const
+{
+    return section + 1 < sections_.size() ? sections_[section + 1].header.begin : contentEnd_;
+}
+
+// Calls visit(line, keyName, equalsSign) for each key line of the section until it returns false.
+template <typename Visit> void IniDocument::forEachKeyLine(size_t section, Visit &&visit) const
+{
+    forEachLine(headerLine(section).next, bodyEnd(section), [&](const Line &line) {
         const qsizetype first = skipBlanks(line.begin, line.end);
         if (first == line.end || unitAt(first) == u';')
             return true;
@@ -532,7 +532,7 @@ template <typename Visit> void IniDocument::forEachKeyLine(const Section &sectio
     });
 }
 
-IniDocument::KeySearch IniDocument::findKey(const Section &section, QStringView key) const
+IniDocument::KeySearch IniDocument::findKey(size_t section, QStringView key) const
 {
     KeySearch search;
     forEachKeyLine(section, [&](const Line &line, Range name, qsizetype equals) {
@@ -551,7 +551,7 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     const std::optional<qsizetype> index = findSection(section);
     if (!index)
         return std::nullopt;
-    const KeySearch search = findKey(sections_[size_t(*index)], key);
+    const KeySearch search = findKey(size_t(*index), key);
     if (!search.matchingLine)
         return std::nullopt;
     return unwrapped(decoded(Range{search.valueBegin, search.matchingLine->end}));
@@ -577,7 +577,7 @@ QStringList IniDocument::keyNames(QStringView sectionName) const
 {
     QStringList names;
     if (const std::optional<qsizetype> index = findSection(sectionName)) {
-        forEachKeyLine(sections_[size_t(*index)], [&](const Line &, Range name, qsizetype) {
+        forEachKeyLine(size_t(*index), [&](const Line &, Range name, qsizetype) {
             names.append(decoded(name));
             return true;
         });
@@ -605,8 +605,7 @@ std::optional<FileSplice> IniDocument::spliceFor(QStringView section, QStringVie
 {
     const QString keyLine = key.toString() + u'=' + value.toString();
     if (const std::optional<qsizetype> index = findSection(section)) {
-        const Section &found = sections_[size_t(*index)];
-        const KeySearch search = findKey(found, key);
+        const KeySearch search = findKey(size_t(*index), key);
         if (search.matchingLine) {
             const std::optional<QByteArray> encoded = encoding_.encode(value);
             if (!encoded)
@@ -616,7 +615,7 @@ std::optional<FileSplice> IniDocument::spliceFor(QStringView section, QStringVie
         const std::optional<QByteArray> encoded = encoding_.encode(keyLine);
         if (!encoded)
             return std::nullopt;
-        const Line after = search.lastKeyLine.value_or(found.header);
+        const Line after = search.lastKeyLine.value_or(headerLine(size_t(*index)));
         if (after.hasBreak())
             return FileSplice{bytes_, after.next, 0, *encoded + lineBreak_};
         return FileSplice{bytes_, after.end, 0, lineBreak_ + *encoded};

@@ -64,10 +64,11 @@ private:
         qsizetype next = 0; // after the line break
         bool hasBreak() const { return next > end; }
     };
+    // Kept small, as there is one for each day: where its header line ends is enough to find where its
+    // body begins, and the body ends where the next section's header begins.
     struct Section {
         Range name;
-        Line header;
-        qsizetype bodyEnd = 0;
+        Range header; // the header line up to its line break
     };
     struct KeySearch {
         std::optional<Line> matchingLine;
@@ -96,7 +97,9 @@ private:
     Line lineAt(qsizetype end, qsizetype limit) const;
     bool startsItsLine(qsizetype position) const;
     template <typename Visit> void forEachLine(qsizetype begin, qsizetype end, Visit &&visit) const;
-    template <typename Visit> void forEachKeyLine(const Section &section, Visit &&visit) const;
+    Line headerLine(size_t section) const;
+    qsizetype bodyEnd(size_t section) const;
+    template <typename Visit> void forEachKeyLine(size_t section, Visit &&visit) const;
     bool isAscii(Range range) const;
     QString decoded(Range range) const;
 
@@ -104,7 +107,7 @@ private:
     bool nameEquals(Range name, QStringView other) const;
     bool nameEquals(Range name, Range other) const;
     std::optional<qsizetype> findSection(QStringView name) const;
-    KeySearch findKey(const Section &section, QStringView key) const;
+    KeySearch findKey(size_t section, QStringView key) const;
 
     QByteArray bytes_;
     std::vector<qsizetype> brackets_; // while parsing a one-byte encoding: where its "[" bytes are
