@@ -1,5 +1,6 @@
 #include "errand_file/utf8_classifier.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -267,33 +268,50 @@ HIBINOWA_AVX512 void checkAvx512(const char *data, qsizetype from, qsizetype to,
     __m512i error = _mm512_setzero_si512();
     __m512i previous = from >= 64 ? _mm512_loadu_si512(data + from - 64) : _mm512_setzero_si512();
     __m512i previousIncomplete = _mm512_subs_epu8(previous, incompleteLimit);
-    for (qsizetype offset = from; offset < to; offset += 64) {
-        // The last partial block is loaded with zero bytes after the end, which end an open sequence
-        // as an error.
-        const __mmask64 present = to - offset >= 64 ? ~__mmask64(0) : (__mmask64(1) << (to - offset)) - 1;
-        const __m512i input = _mm512_maskz_loadu_epi8(present, data + offset);
+    bool invalid = progress.invalid;
+    bool sawNonAscii = progress.sawNonAscii;
+    // The positions in a run of blocks are gathered here and appended to the list after the run, so
+    // that the loop over the blocks calls nothing and keeps its constants and state in registers
+    // (a call may change any vector register).
+    constexpr qsizetype runBytes = 16 * 64;
+    qsizetype found[runBytes];
+    for (qsizetype run = from; run < to; run += runBytes) {
+        const qsizetype runEnd = std::min(to, run + runBytes);
+        qsizetype foundCount = 0;
+        for (qsizetype offset = run; offset < runEnd; offset += 64) {
+            // The last partial block is loaded with zero bytes after the end, which end an open sequence
+            // as an error.
+            const __mmask64 present = to - offset >= 64 ? ~__mmask64(0) : (__mmask64(1) << (to - offset)) - 1;
+            const __m512i input = _mm512_maskz_loadu_epi8(present, data + offset);
+            if (positions) {
+                for (quint64 hits = _mm512_cmpeq_epi8_mask(input, wanted); hits; hits &= hits - 1)
+                    found[foundCount++] = offset + std::countr_zero(hits);
+            }
+            if (invalid)
+                continue;
+            if (_mm512_movepi8_mask(input) == 0) {
+                error = _mm512_or_si512(error, previousIncomplete);
+                previousIncomplete = _mm512_setzero_si512();
+            } else {
+                sawNonAscii = true;
+                error = _mm512_or_si512(error, lookupErrors(input, previous));
+                previousIncomplete = _mm512_subs_epu8(input, incompleteLimit);
+            }
+            previous = input;
+            if ((offset & 1023) == 0 && _mm512_test_epi8_mask(error, error) != 0) {
+                invalid = true;
+                if (!positions) {
+                    progress = {true, sawNonAscii};
+                    return;
+                }
+            }
+        }
         if (positions)
-            collectPositions(positions, _mm512_cmpeq_epi8_mask(input, wanted), offset);
-        if (progress.invalid)
-            continue;
-        if (_mm512_movepi8_mask(input) == 0) {
-            error = _mm512_or_si512(error, previousIncomplete);
-            previousIncomplete = _mm512_setzero_si512();
-        } else {
-            progress.sawNonAscii = true;
-            error = _mm512_or_si512(error, lookupErrors(input, previous));
-            previousIncomplete = _mm512_subs_epu8(input, incompleteLimit);
-        }
-        previous = input;
-        if ((offset & 1023) == 0 && _mm512_test_epi8_mask(error, error) != 0) {
-            progress.invalid = true;
-            if (!positions)
-                return;
-        }
+            positions->insert(positions->end(), found, found + foundCount);
     }
     if (last)
         error = _mm512_or_si512(error, previousIncomplete);
-    progress.invalid = progress.invalid || _mm512_test_epi8_mask(error, error) != 0;
+    progress = {invalid || _mm512_test_epi8_mask(error, error) != 0, sawNonAscii};
 }
 
 } // namespace
