@@ -130,14 +130,9 @@ alignas(16) constexpr char byte2HighTable[16] = {tooShort,
 // bytes must not start a sequence longer than what is left.
 constexpr unsigned char incompleteLimitTail[3] = {0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
 
-// Collects the positions of the set bits of `found`, a mask of matching bytes from `offset` on.
-inline void collectPositions(std::vector<qsizetype> *positions, quint64 found, qsizetype offset)
-{
-    while (found) {
-        positions->push_back(offset + std::countr_zero(found));
-        found &= found - 1;
-    }
-}
+// Bytes checked between two appends to the list of positions: 1 KiB, so that the positions gathered
+// meanwhile, at most one a byte, fit in an array of 8 KiB on the stack.
+constexpr qsizetype runBytes = 1024;
 
 #define HIBINOWA_AVX2 __attribute__((target("avx2")))
 
@@ -187,40 +182,58 @@ HIBINOWA_AVX2 void checkAvx2(const char *data, qsizetype from, qsizetype to, boo
     __m256i previous =
         from >= 32 ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + from - 32)) : _mm256_setzero_si256();
     __m256i previousIncomplete = _mm256_subs_epu8(previous, incompleteLimit);
-    for (qsizetype offset = from; offset < to; offset += 32) {
-        __m256i input;
-        if (offset + 32 <= to) {
-            input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + offset));
-        } else {
-            // The last partial block is padded with zero bytes, which end an open sequence as an error.
-            alignas(32) char block[32] = {};
-            std::memcpy(block, data + offset, size_t(to - offset));
-            input = _mm256_load_si256(reinterpret_cast<const __m256i *>(block));
+    bool invalid = progress.invalid;
+    bool sawNonAscii = progress.sawNonAscii;
+    // The positions in a run of blocks are gathered here and appended to the list after the run, so
+    // that the loop over the blocks calls nothing and keeps its constants and state in registers
+    // (a call may change any vector register).
+    qsizetype found[runBytes];
+    for (qsizetype run = from; run < to; run += runBytes) {
+        const qsizetype runEnd = std::min(to, run + runBytes);
+        qsizetype foundCount = 0;
+        for (qsizetype offset = run; offset < runEnd; offset += 32) {
+            __m256i input;
+            if (offset + 32 <= to) {
+                input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + offset));
+            } else {
+                // The last partial block is padded with zero bytes, which end an open sequence as an
+                // error.
+                alignas(32) char block[32] = {};
+                std::memcpy(block, data + offset, size_t(to - offset));
+                input = _mm256_load_si256(reinterpret_cast<const __m256i *>(block));
+            }
+            if (positions) {
+                for (quint32 hits = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(input, wanted))); hits;
+                     hits &= hits - 1)
+                    found[foundCount++] = offset + std::countr_zero(hits);
+            }
+            if (invalid)
+                continue;
+            if (_mm256_movemask_epi8(input) == 0) {
+                error = _mm256_or_si256(error, previousIncomplete);
+                previousIncomplete = _mm256_setzero_si256();
+            } else {
+                sawNonAscii = true;
+                error = _mm256_or_si256(error, lookupErrors(input, previous));
+                previousIncomplete = _mm256_subs_epu8(input, incompleteLimit);
+            }
+            previous = input;
+            // A file in another encoding is usually caught at its first non-ASCII character; then only
+            // the positions are still wanted.
+            if ((offset & 1023) == 0 && !_mm256_testz_si256(error, error)) {
+                invalid = true;
+                if (!positions) {
+                    progress = {true, sawNonAscii};
+                    return;
+                }
+            }
         }
         if (positions)
-            collectPositions(positions, quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(input, wanted))), offset);
-        if (progress.invalid)
-            continue;
-        if (_mm256_movemask_epi8(input) == 0) {
-            error = _mm256_or_si256(error, previousIncomplete);
-            previousIncomplete = _mm256_setzero_si256();
-        } else {
-            progress.sawNonAscii = true;
-            error = _mm256_or_si256(error, lookupErrors(input, previous));
-            previousIncomplete = _mm256_subs_epu8(input, incompleteLimit);
-        }
-        previous = input;
-        // A file in another encoding is usually caught at its first non-ASCII character; then only
-        // the positions are still wanted.
-        if ((offset & 1023) == 0 && !_mm256_testz_si256(error, error)) {
-            progress.invalid = true;
-            if (!positions)
-                return;
-        }
+            positions->insert(positions->end(), found, found + foundCount);
     }
     if (last)
         error = _mm256_or_si256(error, previousIncomplete);
-    progress.invalid = progress.invalid || !_mm256_testz_si256(error, error);
+    progress = {invalid || !_mm256_testz_si256(error, error), sawNonAscii};
 }
 
 #define HIBINOWA_AVX512 __attribute__((target("avx512f,avx512bw")))
@@ -270,10 +283,7 @@ HIBINOWA_AVX512 void checkAvx512(const char *data, qsizetype from, qsizetype to,
     __m512i previousIncomplete = _mm512_subs_epu8(previous, incompleteLimit);
     bool invalid = progress.invalid;
     bool sawNonAscii = progress.sawNonAscii;
-    // The positions in a run of blocks are gathered here and appended to the list after the run, so
-    // that the loop over the blocks calls nothing and keeps its constants and state in registers
-    // (a call may change any vector register).
-    constexpr qsizetype runBytes = 16 * 64;
+    // As in checkAvx2.
     qsizetype found[runBytes];
     for (qsizetype run = from; run < to; run += runBytes) {
         const qsizetype runEnd = std::min(to, run + runBytes);
