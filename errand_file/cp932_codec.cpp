@@ -36,6 +36,22 @@ std::optional<unsigned char> singleByteOf(char16_t c)
     return std::nullopt;
 }
 
+// Opening an ICU converter costs far more than decoding an errand, and a search decodes dozens of
+// values: each thread keeps one of each, reset before every use.
+QStringDecoder &sharedDecoder()
+{
+    thread_local QStringDecoder decoder(icuName);
+    decoder.resetState();
+    return decoder;
+}
+
+QStringEncoder &sharedEncoder()
+{
+    thread_local QStringEncoder encoder(icuName);
+    encoder.resetState();
+    return encoder;
+}
+
 } // namespace
 
 QString Cp932Codec::decode(QByteArrayView bytes)
@@ -55,7 +71,7 @@ QString Cp932Codec::decode(QByteArrayView bytes)
             qsizetype runEnd = i;
             while (runEnd + 1 < size && isLeadByte(data[runEnd]) && isTrailByte(data[runEnd + 1]))
                 runEnd += 2;
-            QStringDecoder decoder(icuName);
+            QStringDecoder &decoder = sharedDecoder();
             if (decoder.isValid())
                 text.append(decoder.decode(bytes.sliced(i, runEnd - i)));
             else
@@ -85,7 +101,7 @@ std::optional<QByteArray> Cp932Codec::encode(QStringView text)
         while (runEnd < text.size() && !singleByteOf(text[runEnd].unicode()))
             ++runEnd;
         const QStringView run = text.sliced(i, runEnd - i);
-        QStringEncoder encoder(icuName);
+        QStringEncoder &encoder = sharedEncoder();
         if (!encoder.isValid())
             return std::nullopt;
         const QByteArray encoded = encoder.encode(run);
