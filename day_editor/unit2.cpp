@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -105,7 +106,12 @@ void TForm2::createControls()
 
 QString TForm2::memoText() const
 {
-    return Memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // The raw text, not toPlainText(): that one also turns no-break spaces into spaces, and an errand
+    // must come back exactly as it was typed. Lines are separated by paragraph separators, and a line
+    // break typed with Shift+Enter is a line separator.
+    QString text = Memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 void TForm2::setMemoText(const QString &text)

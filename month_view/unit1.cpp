@@ -303,8 +303,10 @@ void TForm1::PanelTitleClick(Panel *Sender)
     const qint32 year = StrToInt(edtyear->text());
     const qint32 month = StrToInt(edtmon->text());
     const qint32 day = StrToInt(Sender->caption());
-    // A stale grid can pair a day number with a month that lacks it; its errand could never be
-    // shown again, so it is refused before the editor changes.
+    // A stale grid can pair a day number with a month that lacks it, and a year typed as "-5" shows
+    // the year 5 but would name the section "-0050616": an errand saved under a day that is not a
+    // real date of the calendar's years could never be shown or found again, so it is refused
+    // before the editor changes.
     if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
         throwDateConversionError(Format("%04d/%02d/%d", year, month, day));
     const QString key = Format("%04d%02d%02d", year, month, day);

@@ -14,10 +14,12 @@ private slots:
     void opensTheDayClicked();
     void dayNeverSavedOpensEmpty();
     void staleFieldsOpenTheFieldsMonth();
-    void dayMissingFromTheMonthIsRefused();
+    void dayThatIsNoDateIsRefused_data();
+    void dayThatIsNoDateIsRefused();
     void emptyCellLeavesTheEditor_data();
     void emptyCellLeavesTheEditor();
     void savesAndReopensAfterRestart();
+    void typedLineBreaksAreLineBreaks();
     void saveTwiceKeepsOneValue();
     void refusedSaveKeepsTheText();
     void convertsLineBreakMarkers_data();
@@ -95,13 +97,29 @@ void DayEditorTest::staleFieldsOpenTheFieldsMonth()
     QCOMPARE(Form2->dayHint(), u"20260716"_qs);
 }
 
-void DayEditorTest::dayMissingFromTheMonthIsRefused()
+void DayEditorTest::dayThatIsNoDateIsRefused_data()
 {
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("message");
+
+    // "前月" was never followed by "カレンダーを見る": the grid still shows June.
+    QTest::newRow("stale grid") << u"2026"_qs << u"2"_qs << u"'2026/02/30' は日付または時刻ではありません."_qs;
+    // A year typed as "-5", which renders the year 5.
+    QTest::newRow("negative year") << u"-5"_qs << u"6"_qs << u"'-005/06/30' は日付または時刻ではありません."_qs;
+}
+
+void DayEditorTest::dayThatIsNoDateIsRefused()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(QString, message);
     Panel *cell = juneCell(30);
-    mainWindow->edtmon->setText(u"2"_qs);
+    mainWindow->edtyear->setText(year);
+    mainWindow->edtmon->setText(month);
     QTest::mouseClick(cell, Qt::LeftButton);
 
-    QCOMPARE(boxes->texts(), QStringList{u"'2026/02/30' は日付または時刻ではありません."_qs});
+    QCOMPARE(boxes->texts(), QStringList{message});
     QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Error);
     QVERIFY(!Form2->isVisible());
     QCOMPARE(Form2->dayHint(), QString());
@@ -141,7 +159,7 @@ void DayEditorTest::emptyCellLeavesTheEditor()
 void DayEditorTest::savesAndReopensAfterRestart()
 {
     mainWindow->PanelTitleClick(juneCell(16));
-    Form2->Memo->setPlainText(u"買い物\n[20260101]\n  牛乳 "_qs);
+    Form2->Memo->setPlainText(u"買い物\n[20260101]\n  牛乳\u00A01本 "_qs);
     Form2->Button2->click();
     QVERIFY(boxes->boxes.isEmpty());
 
@@ -149,8 +167,18 @@ void DayEditorTest::savesAndReopensAfterRestart()
     mainWindow = makeMainWindow(QDate(2026, 6, 3));
     Form2 = new TForm2(mainWindow.get());
     mainWindow->PanelTitleClick(DayPanels[16]);
-    QCOMPARE(Form2->Memo->toPlainText(), u"買い物\n[20260101]\n  牛乳 "_qs);
-    QCOMPARE(Form2->memoText(), u"買い物\r\n[20260101]\r\n  牛乳 "_qs);
+    QCOMPARE(Form2->memoText(), u"買い物\r\n[20260101]\r\n  牛乳\u00A01本 "_qs);
+}
+
+void DayEditorTest::typedLineBreaksAreLineBreaks()
+{
+    mainWindow->PanelTitleClick(juneCell(16));
+    QTest::keyClicks(Form2->Memo, u"a"_qs);
+    QTest::keyClick(Form2->Memo, Qt::Key_Return);
+    QTest::keyClicks(Form2->Memo, u"b"_qs);
+    QTest::keyClick(Form2->Memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(Form2->Memo, u"c"_qs);
+    QCOMPARE(Form2->memoText(), u"a\r\nb\r\nc"_qs);
 }
 
 void DayEditorTest::saveTwiceKeepsOneValue()
@@ -191,6 +219,7 @@ void DayEditorTest::convertsLineBreakMarkers_data()
     QTest::newRow("other letters keep case") << u"AbrC"_qs << u"A\nC"_qs;
     QTest::newRow("existing lines kept") << u"一行目\nbrニ行目"_qs << u"一行目\n\nニ行目"_qs;
     QTest::newRow("full-width is no marker") << u"ＢＲ"_qs << u"ＢＲ"_qs;
+    QTest::newRow("other characters kept") << u"a\u00A0b\tcBR"_qs << u"a\u00A0b\tc\n"_qs;
 }
 
 void DayEditorTest::convertsLineBreakMarkers()
@@ -199,7 +228,7 @@ void DayEditorTest::convertsLineBreakMarkers()
     QFETCH(QString, converted);
     Form2->Memo->setPlainText(text);
     Form2->Button1->click();
-    QCOMPARE(Form2->Memo->toPlainText(), converted);
+    QCOMPARE(Form2->memoText(), QString(converted).replace(u'\n', u"\r\n"_qs));
     QVERIFY(!QFileInfo::exists(testErrandFilePath()));
 }
 
