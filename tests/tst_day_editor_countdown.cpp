@@ -22,7 +22,8 @@ private slots:
     void lateTicksCatchUp();
     void zeroAndNegativeRunUntilReset_data();
     void zeroAndNegativeRunUntilReset();
-    void resetWhileRunning();
+    void resetFromAnyState_data();
+    void resetFromAnyState();
     void badMinutesChangeNothing_data();
     void badMinutesChangeNothing();
     void countdownOutlivesTheDayShown();
@@ -165,11 +166,35 @@ void DayEditorCountdownTest::zeroAndNegativeRunUntilReset()
     QVERIFY(!editor->TTime->isActive());
 }
 
-void DayEditorCountdownTest::resetWhileRunning()
+void DayEditorCountdownTest::resetFromAnyState_data()
 {
-    editor->edtTime->setText(u"5"_qs);
-    press();
-    tickAt(1000);
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("running") << u"5"_qs << 1 << 1 << true << u"ストップ"_qs;
+    QTest::newRow("paused") << u"5"_qs << 2 << 0 << false << u"スタート"_qs;
+    // Run out (three seconds): stopped, yet the button still reads "ストップ".
+    QTest::newRow("run out") << u"0.05"_qs << 1 << 3 << false << u"ストップ"_qs;
+}
+
+void DayEditorCountdownTest::resetFromAnyState()
+{
+    QFETCH(QString, minutes);
+    QFETCH(int, presses);
+    QFETCH(int, ticks);
+    QFETCH(bool, running);
+    QFETCH(QString, caption);
+    editor->edtTime->setText(minutes);
+    for (int i = 0; i < presses; ++i)
+        press();
+    for (int i = 1; i <= ticks; ++i)
+        tickAt(i * 1000);
+    QCOMPARE(editor->TTime->isActive(), running);
+    QCOMPARE(editor->btnTime->text(), caption);
+    boxes->boxes.clear();
     editor->btnReset->click();
     QCOMPARE(editor->lblTime->text(), u"00:00:00"_qs);
     QCOMPARE(editor->edtTime->text(), QString());
