@@ -66,7 +66,11 @@ void MonthViewTest::windowLayout()
     QCOMPARE(window->Label3->text(), u"調べたい用事を入力して日にちを探す"_qs);
     QCOMPARE(window->findChild<QWidget *>(u"edtSearch"_qs), window->edtSearch);
 
-    // The search, year and month fields are the first three tab stops.
+    // The search, year and month fields are the first three tab stops: the window opens with the
+    // search field focused.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), window->edtSearch);
     QCOMPARE(window->edtSearch->nextInFocusChain(), window->edtyear);
     QCOMPARE(window->edtyear->nextInFocusChain(), window->edtmon);
 }
