@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 class MonthViewTest : public QObject {
@@ -8,6 +9,8 @@ class MonthViewTest : public QObject {
 private slots:
     void startUpShowsToday();
     void windowLayout();
+    void controlsAboveTheGrid_data();
+    void controlsAboveTheGrid();
     void rendersMonth_data();
     void rendersMonth();
     void zeroFieldsAskToCheckInput_data();
@@ -61,9 +64,6 @@ void MonthViewTest::windowLayout()
     QCOMPARE(window->Panel14->geometry(), QRect(742, 160, 98, 57));
     QCOMPARE(window->Panel43->geometry(), QRect(24, 560, 98, 57));
     QCOMPARE(window->Panel7->geometry(), QRect(742, 112, 98, 25));
-    QCOMPARE(window->Button5->geometry(), QRect(322, 63, 193, 30));
-    QCOMPARE(window->Button3->text(), u"用事の日付を探す"_qs);
-    QCOMPARE(window->Label3->text(), u"調べたい用事を入力して日にちを探す"_qs);
     QCOMPARE(window->findChild<QWidget *>(u"edtSearch"_qs), window->edtSearch);
 
     // The search, year and month fields are the first three tab stops: the window opens with the
@@ -73,6 +73,48 @@ void MonthViewTest::windowLayout()
     QCOMPARE(QApplication::focusWidget(), window->edtSearch);
     QCOMPARE(window->edtSearch->nextInFocusChain(), window->edtyear);
     QCOMPARE(window->edtyear->nextInFocusChain(), window->edtmon);
+}
+
+void MonthViewTest::controlsAboveTheGrid_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("Label3") << u"Label3"_qs << QRect(57, 13, 177, 13) << u"調べたい用事を入力して日にちを探す"_qs;
+    QTest::newRow("edtSearch") << u"edtSearch"_qs << QRect(57, 32, 149, 21) << QString();
+    QTest::newRow("Button3") << u"Button3"_qs << QRect(216, 32, 100, 25) << u"用事の日付を探す"_qs;
+    QTest::newRow("Button4") << u"Button4"_qs << QRect(336, 30, 76, 25) << u"用事リセット"_qs;
+    QTest::newRow("edtyear") << u"edtyear"_qs << QRect(472, 32, 65, 21) << QString();
+    QTest::newRow("Label1") << u"Label1"_qs << QRect(551, 35, 12, 13) << u"年"_qs;
+    QTest::newRow("edtmon") << u"edtmon"_qs << QRect(584, 32, 41, 21) << QString();
+    QTest::newRow("Label2") << u"Label2"_qs << QRect(639, 35, 12, 13) << u"月"_qs;
+    QTest::newRow("Button1") << u"Button1"_qs << QRect(680, 30, 57, 25) << u"前月"_qs;
+    QTest::newRow("Button2") << u"Button2"_qs << QRect(768, 30, 57, 25) << u"次月"_qs;
+    QTest::newRow("Button5") << u"Button5"_qs << QRect(322, 63, 193, 30) << u"カレンダーを見る"_qs;
+}
+
+void MonthViewTest::controlsAboveTheGrid()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow();
+    const QWidget *control = window->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->pos(), geometry.topLeft());
+    QCOMPARE(control->height(), geometry.height());
+    if (const auto *label = qobject_cast<const QLabel *>(control)) {
+        // A label may grow to the right where the font draws its caption wider, never shrink.
+        QVERIFY(control->width() >= geometry.width());
+        QCOMPARE(label->text(), caption);
+    } else {
+        QCOMPARE(control->width(), geometry.width());
+        // The fields' texts are the start-up's (today's year and month); only the buttons have captions.
+        if (!qobject_cast<const QLineEdit *>(control))
+            QCOMPARE(control->property("text").toString(), caption);
+    }
 }
 
 void MonthViewTest::rendersMonth_data()
