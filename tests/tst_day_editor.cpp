@@ -28,6 +28,8 @@ private slots:
     void keyboardOpensADay_data();
     void keyboardOpensADay();
     void windowLayout();
+    void panelControls_data();
+    void panelControls();
 
 private:
     // Renders June 2026 (starts on Monday: day d at index d) and returns the cell showing `day`.
@@ -68,6 +70,9 @@ void DayEditorTest::opensTheDayClicked()
 
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(Form2->lblDay->text(), u"2026/06/16"_qs);
+    // Sized to its text, at 15 pixels.
+    QCOMPARE(Form2->lblDay->geometry(), QRect(23, 32, Form2->lblDay->sizeHint().width(), 18));
+    QCOMPARE(Form2->lblDay->font().pixelSize(), 15);
     QCOMPARE(Form2->dayHint(), u"20260616"_qs);
     QCOMPARE(Form2->Memo->toPlainText(), u"歯医者 15時"_qs);
     QVERIFY(Form2->isVisible());
@@ -280,6 +285,7 @@ void DayEditorTest::windowLayout()
     QCOMPARE(Form2->Button2->text(), u"内容を保存する"_qs);
     QCOMPARE(Form2->lblTime->text(), u"00:00:00"_qs);
     QCOMPARE(Form2->Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(Form2->Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(Form2->Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     // Tab stops in the top panel, then the editor.
     QList<QWidget *> stops;
@@ -292,4 +298,36 @@ void DayEditorTest::windowLayout()
 }
 
 QTEST_MAIN(DayEditorTest)
+void DayEditorTest::panelControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("lblTime") << u"lblTime"_qs << QRect(324, 32, 124, 39) << u"00:00:00"_qs << 32 << false;
+    QTest::newRow("edtTime") << u"edtTime"_qs << QRect(288, 96, 89, 21) << QString() << 11 << false;
+    QTest::newRow("Label2") << u"Label2"_qs << QRect(383, 98, 13, 14) << u"分"_qs << 12 << true;
+    QTest::newRow("btnTime") << u"btnTime"_qs << QRect(424, 94, 75, 25) << u"スタート"_qs << 11 << false;
+    QTest::newRow("btnReset") << u"btnReset"_qs << QRect(520, 94, 90, 25) << u"タイマーリセット"_qs << 11 << false;
+    QTest::newRow("Button1") << u"Button1"_qs << QRect(23, 138, 106, 25) << u"変換"_qs << 11 << false;
+    QTest::newRow("Button2") << u"Button2"_qs << QRect(632, 138, 105, 25) << u"内容を保存する"_qs << 11 << false;
+}
+
+void DayEditorTest::panelControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    const QWidget *control = Form2->Panel1->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->property("text").toString(), caption);
+    QCOMPARE(control->font().pixelSize(), pixelSize);
+    QCOMPARE(control->font().bold(), bold);
+}
+
 #include "tst_day_editor.moc"
