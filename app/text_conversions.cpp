@@ -155,9 +155,14 @@ std::optional<QDate> parseDate(const QString &text)
     if (pos != view.size())
         return std::nullopt;
 
-    if (*year < 1 || *year > 9999 || !QDate::isValid(*year, *month, *day))
+    if (!isCalendarDay(*year, *month, *day))
         return std::nullopt;
     return QDate(*year, *month, *day);
+}
+
+bool isCalendarDay(qint32 year, qint32 month, qint32 day)
+{
+    return year >= 1 && year <= 9999 && QDate::isValid(year, month, day);
 }
 
 void throwDateConversionError(const QString &text)

@@ -23,6 +23,9 @@ qint32 StrToIntDef(const QString &text, qint32 defaultValue);
 // allowed around them; a real Gregorian day in the years 1 to 9999.
 std::optional<QDate> parseDate(const QString &text);
 
+// Whether the three numbers name a real Gregorian day in the years 1 to 9999.
+bool isCalendarDay(qint32 year, qint32 month, qint32 day);
+
 // parseDate, or throws AppError("'<text>' は日付または時刻ではありません").
 QDate StrToDate(const QString &text);
 

@@ -133,15 +133,6 @@ double valueOf(const DecimalParts &parts)
     return parts.negative ? -magnitude : magnitude;
 }
 
-double roundHalfToEven(double value)
-{
-    const double below = std::floor(value);
-    const double fraction = value - below;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0))
-        return below + 1.0;
-    return below;
-}
-
 } // namespace
 
 qint32 secondsOfMinutesText(const QString &text)
@@ -151,7 +142,8 @@ qint32 secondsOfMinutesText(const QString &text)
     if (!parts)
         throw AppError(notANumberMessage());
 
-    const double seconds = roundHalfToEven(valueOf(*parts) * 60.0);
+    // nearbyint rounds in the default mode, to nearest with ties to even, which the program never changes.
+    const double seconds = std::nearbyint(valueOf(*parts) * 60.0);
     const bool fits =
         seconds >= double(std::numeric_limits<qint32>::min()) && seconds <= double(std::numeric_limits<qint32>::max());
     if (!fits)

@@ -109,9 +109,11 @@ QString TForm2::memoText() const
     // The raw text, not toPlainText(): that one also turns no-break spaces into spaces, and an errand
     // must come back exactly as it was typed. Lines are separated by paragraph separators, and a line
     // break typed with Shift+Enter is a line separator.
-    QString text = Memo->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QString lineBreak = QStringLiteral("\r\n");
+    return Memo->document()
+        ->toRawText()
+        .replace(QChar::ParagraphSeparator, lineBreak)
+        .replace(QChar::LineSeparator, lineBreak);
 }
 
 void TForm2::setMemoText(const QString &text)

@@ -10,11 +10,6 @@ ErrandFile::ErrandFile(QString path) : path_(std::move(path)) {}
 
 ErrandFile::~ErrandFile() = default;
 
-QString ErrandFile::path() const
-{
-    return path_;
-}
-
 const IniDocument &ErrandFile::document()
 {
     if (savedContent_) {

@@ -15,8 +15,6 @@ public:
     ErrandFile(const ErrandFile &) = delete;
     ErrandFile &operator=(const ErrandFile &) = delete;
 
-    QString path() const;
-
     // The value of `key` in `section`, or defaultValue when the file, the section or the key is
     // missing (an unreadable file reads as missing). Never fails. The file is read and parsed by the
     // first read only; later reads of this object use that parse. Values come back exactly as saved,

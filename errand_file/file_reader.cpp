@@ -19,10 +19,6 @@ struct Descriptor {
     }
 };
 
-} // namespace
-
-namespace {
-
 constexpr qsizetype partSize = 256 * 1024;
 
 } // namespace

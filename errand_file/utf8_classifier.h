@@ -24,8 +24,6 @@ public:
     void addBytes(QByteArrayView buffer, bool last, char byte, std::vector<qsizetype> *positions);
     // The answer, after the last addBytes.
     Content content() const;
-    // How far addBytes has checked the buffer.
-    qsizetype checkedUpTo() const { return checked_; }
 
     struct Progress {
         bool invalid = false;

@@ -307,7 +307,7 @@ void TForm1::PanelTitleClick(Panel *Sender)
     // the year 5 but would name the section "-0050616": an errand saved under a day that is not a
     // real date of the calendar's years could never be shown or found again, so it is refused
     // before the editor changes.
-    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
+    if (!isCalendarDay(year, month, day))
         throwDateConversionError(Format("%04d/%02d/%d", year, month, day));
     const QString key = Format("%04d%02d%02d", year, month, day);
     const QString label = Format("%04d/%02d/%02d", year, month, day);
