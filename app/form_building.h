@@ -14,14 +14,14 @@
 QFont designFont(int pixelSize, bool bold = false);
 
 // A push button at its designed place whose click runs `handler` of `form` inside the handler
-// guard. Buttons are not "auto default": Enter in a field must not press one.
+// guard. Buttons are not "auto default": Enter in a field must not press one. A screen reader speaks
+// the caption as it stands, also after a handler changes it.
 template <typename Form>
 QPushButton *addHandledButton(Form *form, QWidget *parent, const char *name, QRect geometry, const QString &caption,
                               void (Form::*handler)())
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(caption);
     button->setAutoDefault(false);
     button->setGeometry(geometry);
     QObject::connect(button, &QPushButton::clicked, form,

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -14,24 +15,47 @@ MessageBoxFunction &replacement()
     return function;
 }
 
-void showModalBox(MessageBoxKind kind, const QString &caption, const QString &text)
+MessageBoxAnswer showModalBox(MessageBoxKind kind, const QString &caption, const QString &text)
 {
-    QMessageBox box(kind == MessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+    const QMessageBox::Icon icon = kind == MessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     // A box raised while its window is hidden (the countdown's announcement) still has to be seen.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (kind != MessageBoxKind::Question) {
+        box.addButton(QMessageBox::Ok);
+        box.exec();
+        return MessageBoxAnswer::Ok;
+    }
+    // The buttons carry Japanese captions whatever the machine's language.
+    QPushButton *yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
     box.exec();
+    if (box.clickedButton() == yes)
+        return MessageBoxAnswer::Yes;
+    if (box.clickedButton() == no)
+        return MessageBoxAnswer::No;
+    return MessageBoxAnswer::Cancel;
+}
+
+MessageBoxAnswer show(MessageBoxKind kind, const QString &text)
+{
+    const QString caption = applicationTitle();
+    return replacement() ? replacement()(kind, caption, text) : showModalBox(kind, caption, text);
 }
 
 } // namespace
 
 void showMessageBox(MessageBoxKind kind, const QString &text)
 {
-    const QString caption = applicationTitle();
-    if (replacement())
-        replacement()(kind, caption, text);
-    else
-        showModalBox(kind, caption, text);
+    show(kind, text);
+}
+
+MessageBoxAnswer askYesNoCancel(const QString &text)
+{
+    return show(MessageBoxKind::Question, text);
 }
 
 void setMessageBoxFunction(MessageBoxFunction function)

@@ -60,6 +60,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     setMessageBoxFunction([](MessageBoxKind, const QString &, const QString &text) {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+        return MessageBoxAnswer::Ok;
     });
 
     const QString path = errandFilePath();

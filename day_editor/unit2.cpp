@@ -8,12 +8,15 @@
 #include "day_editor/minutes_text.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/errand_file_path.h"
-#include "month_view/panel.h"
+#include "app/program_icon.h"
 
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +26,7 @@ TForm2 *Form2 = nullptr;
 namespace {
 
 const char *const hintProperty = "hint";
+const QString unsavedTextQuestion = QStringLiteral("保存されていない変更があります。保存しますか？");
 
 CountdownPace &pace()
 {
@@ -39,6 +43,7 @@ TForm2::TForm2(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxBut
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString());
     setFont(designFont(11));
+    setWindowIcon(programIcon());
     resize(794, 495);
     createControls();
 }
@@ -49,8 +54,9 @@ void TForm2::createControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel1 = new Panel(this);
+    Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setFixedHeight(169);
     layout->addWidget(Panel1);
 
@@ -65,10 +71,12 @@ void TForm2::createControls()
         member = addHandledButton(this, Panel1, name, geometry, caption, handler);
     };
 
+    // The date and the remaining time are the information: a screen reader speaks their text, so
+    // neither label gets a fixed name, and their descriptions say what the value is.
     label(lblTime, "lblTime", {324, 32, 124, 39}, QStringLiteral("00:00:00"), designFont(32));
-    lblTime->setAccessibleName(QStringLiteral("残り時間"));
+    lblTime->setAccessibleDescription(QStringLiteral("残り時間"));
     label(lblDay, "lblDay", {23, 32, 0, 18}, QString(), designFont(15));
-    lblDay->setAccessibleName(QStringLiteral("日付"));
+    lblDay->setAccessibleDescription(QStringLiteral("日付"));
 
     edtTime = new QLineEdit(Panel1);
     edtTime->setObjectName(QStringLiteral("edtTime"));
@@ -89,7 +97,14 @@ void TForm2::createControls()
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab leaves the errand for the buttons, as in any form; Ctrl+Tab types a tab character.
+    Memo->setTabChangesFocus(true);
+    Memo->installEventFilter(this);
     layout->addWidget(Memo);
+
+    auto *save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, [this] { runGuarded([this] { Button2Click(); }); });
+    connect(edtTime, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { btnTimeClick(); }); });
 
     TTime = new QTimer(this);
     TTime->setObjectName(QStringLiteral("TTime"));
@@ -133,16 +148,72 @@ void TForm2::showDay(const QString &caption, const QString &section)
     lblDay->setText(caption);
     lblDay->resize(lblDay->sizeHint().width(), 18);
     lblDay->setProperty(hintProperty, section);
+    setAccessibleName(caption);
     show();
     raise();
     activateWindow();
 }
 
+void TForm2::openDay(const QString &caption, const QString &section, const QString &errand)
+{
+    setMemoText(errand);
+    savedText_ = memoText();
+    showDay(caption, section);
+    Memo->setFocus(Qt::OtherFocusReason);
+}
+
+bool TForm2::hasUnsavedText() const
+{
+    return !dayHint().isEmpty() && memoText() != savedText_;
+}
+
+bool TForm2::settleUnsavedText()
+{
+    if (!hasUnsavedText())
+        return true;
+    switch (askYesNoCancel(unsavedTextQuestion)) {
+    case MessageBoxAnswer::Yes:
+        Button2Click();
+        return true;
+    case MessageBoxAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // Esc puts the editor away with its text, as the close box does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            Memo->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TForm2::Button2Click()
 {
     const QString key = dayHint();
-    ErrandFile errands(errandFilePath());
-    errands.write(key, QStringLiteral("Youzi"), memoText());
+    const QString text = memoText();
+    {
+        ErrandFile errands(errandFilePath());
+        errands.write(key, QStringLiteral("Youzi"), text);
+    }
+    savedText_ = text;
+    emit errandSaved();
 }
 
 void TForm2::Button1Click()

@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-class Panel;
+class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,7 +19,7 @@ public:
     // Created hidden; with the main window as owner it stays above it and has no taskbar entry.
     explicit TForm2(QWidget *owner = nullptr);
 
-    Panel *Panel1{};
+    QFrame *Panel1{};
     QLabel *lblTime{}, *lblDay{}, *Label2{};
     QLineEdit *edtTime{};
     QPushButton *btnTime{}, *btnReset{}, *Button1{}, *Button2{};
@@ -43,8 +44,31 @@ public:
     // comes to the front.
     void showDay(const QString &caption, const QString &section);
 
+    // Opens a day: its stored errand replaces the editor's text, then the day is shown with the
+    // errand in focus.
+    void openDay(const QString &caption, const QString &section, const QString &errand);
+
+    // Whether the editor's text differs from what was last opened or saved.
+    bool hasUnsavedText() const;
+
+    // Before the editor's text is replaced or dropped: asks whether to save unsaved text. はい saves
+    // (and throws the write error if the save fails), いいえ drops it; both return true, to go on.
+    // キャンセル returns false: the caller leaves everything as it is. Nothing unsaved: true at once.
+    bool settleUnsavedText();
+
+signals:
+    // A save has written the errand file.
+    void errandSaved();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createControls();
+
+    // The text as last opened or saved, to tell unsaved changes.
+    QString savedText_;
 };
 
 extern TForm2 *Form2;

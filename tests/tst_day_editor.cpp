@@ -2,7 +2,12 @@
 #include "errand_fixture.h"
 #include "window_fixture.h"
 
+#include "errand_file/errand_file.h"
+
+#include <QAccessible>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -13,9 +18,9 @@ private slots:
     void cleanup();
     void opensTheDayClicked();
     void dayNeverSavedOpensEmpty();
-    void staleFieldsOpenTheFieldsMonth();
-    void dayThatIsNoDateIsRefused_data();
-    void dayThatIsNoDateIsRefused();
+    void cellOpensTheDayItShows_data();
+    void cellOpensTheDayItShows();
+    void yearBelowOneThousandOpensItsOwnSection();
     void emptyCellLeavesTheEditor_data();
     void emptyCellLeavesTheEditor();
     void savesAndReopensAfterRestart();
@@ -30,6 +35,14 @@ private slots:
     void windowLayout();
     void panelControls_data();
     void panelControls();
+    void unsavedTextAsksBeforeOpening_data();
+    void unsavedTextAsksBeforeOpening();
+    void noQuestionWithoutChanges();
+    void failedSaveStopsTheOpening();
+    void closingTheMainWindowAsks_data();
+    void closingTheMainWindowAsks();
+    void editorKeyboard();
+    void screenReaderHearsTheDate();
 
 private:
     // Renders June 2026 (starts on Monday: day d at index d) and returns the cell showing `day`.
@@ -93,67 +106,68 @@ void DayEditorTest::dayNeverSavedOpensEmpty()
     QVERIFY(testErrandFileBytes().contains("[20260603]"));
 }
 
-void DayEditorTest::staleFieldsOpenTheFieldsMonth()
-{
-    Panel *cell = juneCell(16);
-    mainWindow->edtmon->setText(u"7"_qs);
-    QTest::mouseClick(cell, Qt::LeftButton);
-    QCOMPARE(Form2->lblDay->text(), u"2026/07/16"_qs);
-    QCOMPARE(Form2->dayHint(), u"20260716"_qs);
-}
-
-void DayEditorTest::dayThatIsNoDateIsRefused_data()
+void DayEditorTest::cellOpensTheDayItShows_data()
 {
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("month");
-    QTest::addColumn<QString>("message");
 
-    // "前月" was never followed by "カレンダーを見る": the grid still shows June.
-    QTest::newRow("stale grid") << u"2026"_qs << u"2"_qs << u"'2026/02/30' は日付または時刻ではありません."_qs;
-    // A year typed as "-5", which renders the year 5.
-    QTest::newRow("negative year") << u"-5"_qs << u"6"_qs << u"'-005/06/30' は日付または時刻ではありません."_qs;
+    // The grid shows June 2026; the fields were changed since, without "カレンダーを見る".
+    QTest::newRow("after 次月") << u"2026"_qs << u"7"_qs;
+    QTest::newRow("month without a 30th") << u"2026"_qs << u"2"_qs;
+    QTest::newRow("year not a number") << u"2026年"_qs << u"6"_qs;
+    QTest::newRow("fields emptied") << QString() << QString();
 }
 
-void DayEditorTest::dayThatIsNoDateIsRefused()
+void DayEditorTest::cellOpensTheDayItShows()
 {
     QFETCH(QString, year);
     QFETCH(QString, month);
-    QFETCH(QString, message);
     Panel *cell = juneCell(30);
     mainWindow->edtyear->setText(year);
     mainWindow->edtmon->setText(month);
-    QTest::mouseClick(cell, Qt::LeftButton);
 
-    QCOMPARE(boxes->texts(), QStringList{message});
-    QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Error);
-    QVERIFY(!Form2->isVisible());
-    QCOMPARE(Form2->dayHint(), QString());
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(Form2->lblDay->text(), u"2026/06/30"_qs);
+    QCOMPARE(Form2->dayHint(), u"20260630"_qs);
+    QCOMPARE(mainWindow->edtyear->text(), year);
+    QCOMPARE(mainWindow->edtmon->text(), month);
+
+    Form2->Memo->setPlainText(u"月末の支払い"_qs);
+    Form2->Button2->click();
+    QVERIFY(testErrandFileBytes().contains("[20260630]"));
+}
+
+void DayEditorTest::yearBelowOneThousandOpensItsOwnSection()
+{
+    // "-5" renders June of the year 5; its cells open that year's days.
+    renderMonth(*mainWindow, u"-5"_qs, u"6"_qs);
+    Panel *cell = *std::find_if(DayPanels.begin(), DayPanels.end(), [](Panel *p) { return p->caption() == u"16"_qs; });
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(Form2->lblDay->text(), u"0005/06/16"_qs);
+    QCOMPARE(Form2->dayHint(), u"00050616"_qs);
 }
 
 void DayEditorTest::emptyCellLeavesTheEditor_data()
 {
-    QTest::addColumn<QString>("year");
-    QTest::addColumn<QString>("month");
     QTest::addColumn<int>("cellIndex");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("empty cell") << u"2026"_qs << u"6"_qs << 0 << u"'' は整数ではありません."_qs;
-    QTest::newRow("year not a number") << u"2026年"_qs << u"6"_qs << 5 << u"'2026年' は整数ではありません."_qs;
+    QTest::newRow("empty cell before the 1st") << 0 << u"'' は整数ではありません."_qs;
+    QTest::newRow("empty last cell") << 41 << u"'' は整数ではありません."_qs;
 }
 
 void DayEditorTest::emptyCellLeavesTheEditor()
 {
-    QFETCH(QString, year);
-    QFETCH(QString, month);
     QFETCH(int, cellIndex);
     QFETCH(QString, message);
 
     seedTestErrandFile("[20260605]\nYouzi=five\n");
     mainWindow->PanelTitleClick(juneCell(5));
     Form2->setMemoText(u"unsaved"_qs);
-    mainWindow->edtyear->setText(year);
-    mainWindow->edtmon->setText(month);
 
+    // The empty cell fails before any question about the unsaved text.
     QTest::mouseClick(DayPanels[cellIndex], Qt::LeftButton);
     QCOMPARE(boxes->texts(), QStringList{message});
     QCOMPARE(Form2->Memo->toPlainText(), u"unsaved"_qs);
@@ -295,6 +309,172 @@ void DayEditorTest::windowLayout()
             stops << w;
     QCOMPARE(stops, QList<QWidget *>({Form2->btnTime, Form2->Button2, Form2->btnReset, Form2->Button1, Form2->Memo}));
     QVERIFY(!Form2->isVisible());
+}
+
+void DayEditorTest::unsavedTextAsksBeforeOpening_data()
+{
+    QTest::addColumn<MessageBoxAnswer>("answer");
+    QTest::addColumn<QString>("storedOnThe5th");
+    QTest::addColumn<QString>("shownDay");
+    QTest::addColumn<QString>("shownText");
+
+    QTest::newRow("はい saves, then opens") << MessageBoxAnswer::Yes << u"書きかけ"_qs << u"2026/06/07"_qs << u"seven"_qs;
+    QTest::newRow("いいえ drops, then opens") << MessageBoxAnswer::No << u"five"_qs << u"2026/06/07"_qs << u"seven"_qs;
+    QTest::newRow("キャンセル stays") << MessageBoxAnswer::Cancel << u"five"_qs << u"2026/06/05"_qs << u"書きかけ"_qs;
+}
+
+void DayEditorTest::unsavedTextAsksBeforeOpening()
+{
+    QFETCH(MessageBoxAnswer, answer);
+    QFETCH(QString, storedOnThe5th);
+    QFETCH(QString, shownDay);
+    QFETCH(QString, shownText);
+
+    seedTestErrandFile("[20260605]\nYouzi=five\n[20260607]\nYouzi=seven\n");
+    mainWindow->PanelTitleClick(juneCell(5));
+    Form2->Memo->setPlainText(u"書きかけ"_qs);
+    boxes->questionAnswer = answer;
+
+    QTest::mouseClick(DayPanels[7], Qt::LeftButton);
+    QCOMPARE(boxes->texts(), QStringList{u"保存されていない変更があります。保存しますか？"_qs});
+    QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Question);
+    QCOMPARE(Form2->lblDay->text(), shownDay);
+    QCOMPARE(Form2->Memo->toPlainText(), shownText);
+    QCOMPARE(ErrandFile(testErrandFilePath()).read(u"20260605"_qs, u"Youzi"_qs), storedOnThe5th);
+}
+
+void DayEditorTest::noQuestionWithoutChanges()
+{
+    seedTestErrandFile("[20260605]\r\nYouzi=a\u2028b\r\n");
+    mainWindow->PanelTitleClick(juneCell(5));
+    mainWindow->PanelTitleClick(juneCell(7));
+    // Typed and saved: nothing is unsaved any more.
+    Form2->Memo->setPlainText(u"line 1\nline 2"_qs);
+    Form2->Button2->click();
+    mainWindow->PanelTitleClick(juneCell(5));
+    // A text with a line break read from the file is not a change either.
+    mainWindow->PanelTitleClick(juneCell(7));
+    QVERIFY(boxes->boxes.isEmpty());
+
+    // "変換" changes the text: that is unsaved.
+    Form2->Memo->setPlainText(u"aBRb"_qs);
+    Form2->Button2->click();
+    Form2->Button1->click();
+    mainWindow->PanelTitleClick(juneCell(5));
+    QCOMPARE(boxes->texts(), QStringList{u"保存されていない変更があります。保存しますか？"_qs});
+}
+
+void DayEditorTest::failedSaveStopsTheOpening()
+{
+    mainWindow->PanelTitleClick(juneCell(5));
+    Form2->Memo->setPlainText(u"大事な用事"_qs);
+    // A folder where the errand file should be: the save is refused.
+    QVERIFY(QDir().mkpath(testErrandFilePath()));
+    boxes->questionAnswer = MessageBoxAnswer::Yes;
+
+    QTest::mouseClick(DayPanels[7], Qt::LeftButton);
+    QCOMPARE(boxes->boxes.size(), 2);
+    QCOMPARE(boxes->boxes[1].kind, MessageBoxKind::Error);
+    QVERIFY(boxes->boxes[1].text.startsWith(testErrandFilePath() + u" に書き込めません."_qs));
+    QCOMPARE(Form2->lblDay->text(), u"2026/06/05"_qs);
+    QCOMPARE(Form2->dayHint(), u"20260605"_qs);
+    QCOMPARE(Form2->Memo->toPlainText(), u"大事な用事"_qs);
+}
+
+void DayEditorTest::closingTheMainWindowAsks_data()
+{
+    QTest::addColumn<MessageBoxAnswer>("answer");
+    QTest::addColumn<bool>("refuseTheSave");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("はい") << MessageBoxAnswer::Yes << false << true << u"書きかけ"_qs;
+    QTest::newRow("いいえ") << MessageBoxAnswer::No << false << true << u"five"_qs;
+    QTest::newRow("キャンセル") << MessageBoxAnswer::Cancel << false << false << u"five"_qs;
+    QTest::newRow("はい, save refused") << MessageBoxAnswer::Yes << true << false << QString();
+}
+
+void DayEditorTest::closingTheMainWindowAsks()
+{
+    QFETCH(MessageBoxAnswer, answer);
+    QFETCH(bool, refuseTheSave);
+    QFETCH(bool, closes);
+    QFETCH(QString, stored);
+
+    if (!refuseTheSave)
+        seedTestErrandFile("[20260605]\nYouzi=five\n");
+    mainWindow->show();
+    mainWindow->PanelTitleClick(juneCell(5));
+    Form2->Memo->setPlainText(u"書きかけ"_qs);
+    if (refuseTheSave)
+        QVERIFY(QDir().mkpath(testErrandFilePath()));
+    boxes->questionAnswer = answer;
+
+    QSignalSpy closed(mainWindow.get(), &TForm1::closed);
+    QCOMPARE(mainWindow->close(), closes);
+    QCOMPARE(closed.size(), closes ? 1 : 0);
+    QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Question);
+    QCOMPARE(boxes->boxes.size(), refuseTheSave ? 2 : 1);
+    QCOMPARE(Form2->Memo->toPlainText(), u"書きかけ"_qs);
+    QCOMPARE(ErrandFile(testErrandFilePath()).read(u"20260605"_qs, u"Youzi"_qs), stored);
+
+    // Nothing unsaved: the window closes without a question.
+    if (!closes) {
+        boxes->boxes.clear();
+        Form2->Memo->setPlainText(refuseTheSave ? QString() : u"five"_qs);
+        QVERIFY(mainWindow->close());
+        QVERIFY(boxes->boxes.isEmpty());
+    }
+}
+
+void DayEditorTest::editorKeyboard()
+{
+    mainWindow->show();
+    QTest::keyClick(juneCell(16), Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    // The errand has the focus as soon as the day opens.
+    QCOMPARE(QApplication::focusWidget(), Form2->Memo);
+
+    // Ctrl+Tab types a tab; Tab and Shift+Tab leave the errand.
+    QTest::keyClicks(Form2->Memo, u"a"_qs);
+    QTest::keyClick(Form2->Memo, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(Form2->Memo, u"b"_qs);
+    QCOMPARE(Form2->memoText(), u"a\tb"_qs);
+    QTest::keyClick(Form2->Memo, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form2->edtTime);
+    QTest::keyClick(Form2->edtTime, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Form2->Memo);
+
+    // Ctrl+S saves.
+    QTest::keyClick(Form2->Memo, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(ErrandFile(testErrandFilePath()).read(u"20260616"_qs, u"Youzi"_qs), u"a\tb"_qs);
+
+    // Enter in the minutes field starts the countdown.
+    Form2->edtTime->setText(u"5"_qs);
+    QTest::keyClick(Form2->edtTime, Qt::Key_Return);
+    QVERIFY(Form2->TTime->isActive());
+    QCOMPARE(Form2->btnTime->text(), u"ストップ"_qs);
+    Form2->btnResetClick();
+
+    // Esc puts the editor away with its text.
+    QTest::keyClick(Form2->Memo, Qt::Key_Escape);
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(Form2->memoText(), u"a\tb"_qs);
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void DayEditorTest::screenReaderHearsTheDate()
+{
+    QTest::mouseClick(juneCell(16), Qt::LeftButton);
+    const auto spoken = [](QObject *object, QAccessible::Text text = QAccessible::Name) {
+        return QAccessible::queryAccessibleInterface(object)->text(text);
+    };
+    QCOMPARE(spoken(Form2->lblDay), u"2026/06/16"_qs);
+    QCOMPARE(spoken(Form2), u"2026/06/16"_qs);
+    QCOMPARE(spoken(Form2->lblDay, QAccessible::Description), u"日付"_qs);
+    QTest::mouseClick(juneCell(17), Qt::LeftButton);
+    QCOMPARE(spoken(Form2->lblDay), u"2026/06/17"_qs);
+    QCOMPARE(spoken(Form2), u"2026/06/17"_qs);
 }
 
 QTEST_MAIN(DayEditorTest)

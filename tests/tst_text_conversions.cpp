@@ -223,6 +223,7 @@ void TextConversionsTest::errorDisplay()
     QList<std::tuple<MessageBoxKind, QString, QString>> boxes;
     setMessageBoxFunction([&](MessageBoxKind kind, const QString &caption, const QString &text) {
         boxes.append({kind, caption, text});
+        return MessageBoxAnswer::Ok;
     });
     bool ranOn = false;
     QVERIFY(!runGuarded([&] {

@@ -24,6 +24,7 @@ public:
     {
         setMessageBoxFunction([this](MessageBoxKind kind, const QString &caption, const QString &text) {
             boxes.append({kind, caption, text});
+            return kind == MessageBoxKind::Question ? questionAnswer : MessageBoxAnswer::Ok;
         });
     }
     ~MessageBoxRecorder() { setMessageBoxFunction({}); }
@@ -37,6 +38,8 @@ public:
     }
 
     QList<RecordedBox> boxes;
+    // How every question is answered.
+    MessageBoxAnswer questionAnswer = MessageBoxAnswer::Cancel;
 };
 
 // Creates the main window on a pinned today (16 December 2026 unless told otherwise).
