@@ -83,6 +83,25 @@ bool scanSeparator(QStringView text, qsizetype &pos)
     return false;
 }
 
+// Full-width digits and signs (U+FF10..U+FF19, U+FF0B, U+FF0D) in their ASCII forms.
+QString withAsciiDigitsAndSigns(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'\uFF10' && c <= u'\uFF19')
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+        else if (c == u'\uFF0B')
+            c = u'+';
+        else if (c == u'\uFF0D')
+            c = u'-';
+    }
+    return text;
+}
+
+[[noreturn]] void throwIntegerConversionError(const QString &text)
+{
+    throw AppError(QStringLiteral("'%1' は整数ではありません").arg(text));
+}
+
 QString zeroPadded(int value, int width)
 {
     return QString::number(value).rightJustified(width, u'0');
@@ -127,12 +146,24 @@ qint32 StrToInt(const QString &text)
 {
     if (const auto value = parseInteger(text))
         return *value;
-    throw AppError(QStringLiteral("'%1' は整数ではありません").arg(text));
+    throwIntegerConversionError(text);
 }
 
 qint32 StrToIntDef(const QString &text, qint32 defaultValue)
 {
     return parseInteger(text).value_or(defaultValue);
+}
+
+qint32 fieldToInt(const QString &text)
+{
+    if (const auto value = parseInteger(withAsciiDigitsAndSigns(text)))
+        return *value;
+    throwIntegerConversionError(text);
+}
+
+qint32 fieldToIntDef(const QString &text, qint32 defaultValue)
+{
+    return parseInteger(withAsciiDigitsAndSigns(text)).value_or(defaultValue);
 }
 
 std::optional<QDate> parseDate(const QString &text)

@@ -18,6 +18,12 @@ qint32 StrToInt(const QString &text);
 // parseInteger, or defaultValue.
 qint32 StrToIntDef(const QString &text, qint32 defaultValue);
 
+// The year and month fields: an input method types digits and signs full-width ("２０２７"), so
+// those read like their ASCII forms; otherwise as StrToInt and StrToIntDef, and an error names the
+// text as it was typed.
+qint32 fieldToInt(const QString &text);
+qint32 fieldToIntDef(const QString &text, qint32 defaultValue);
+
 // Date of text in year/month/day order: characters before the first digit are skipped (so "-005"
 // reads as year 5); three numbers of at most four significant digits separated by "/", spaces
 // allowed around them; a real Gregorian day in the years 1 to 9999.

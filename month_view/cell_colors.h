@@ -16,3 +16,15 @@ inline constexpr TColor clYellow = 0x0000FFFF;
 
 // The colour to paint: system colours come from the palette, the others from their RGB value.
 QColor toQColor(TColor color, const QPalette &palette);
+
+// The colour of text (a day number, a header, the marks) drawn on a fill. The designed fills are
+// the same bright colours under any theme, so their text is black; text on a system colour follows
+// the palette, as the rest of the window does.
+QColor textColorOn(TColor fill, const QPalette &palette);
+
+// The red of a holiday's day number on a fill: dark on bright fills, light on a dark theme's face
+// colour, readable at 4.5:1 or better on each. A Sunday's red fill keeps the ordinary text colour.
+QColor holidayColorOn(TColor fill, const QPalette &palette);
+
+// The contrast ratio of two colours as the accessibility guidelines define it, 1 to 21.
+double contrastRatio(const QColor &first, const QColor &second);

@@ -1,11 +1,51 @@
 #include "month_view/panel.h"
 
+#include "month_view/errand_preview.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
+
+namespace {
+
+const QString searchMatchNote = QStringLiteral("検索に一致");
+
+// A day cell is a button to assistive technology, with the press action a click has.
+class DayCellAccessible : public QAccessibleWidget {
+public:
+    explicit DayCellAccessible(Panel *cell) : QAccessibleWidget(cell, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            static_cast<Panel *>(widget())->press();
+    }
+};
+
+QAccessibleInterface *dayCellAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Panel")) {
+        auto *panel = static_cast<Panel *>(object);
+        if (panel->isClickable())
+            return new DayCellAccessible(panel);
+    }
+    return nullptr;
+}
+
+} // namespace
 
 Panel::Panel(QWidget *parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(dayCellAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -22,7 +62,10 @@ void Panel::setColor(TColor color)
 {
     if (color_ == color)
         return;
+    const bool matchChanged = (color_ == clYellow) != (color == clYellow);
     color_ = color;
+    if (matchChanged)
+        updateNotes();
     update();
 }
 
@@ -32,10 +75,65 @@ void Panel::setClickable(bool clickable)
     updateFocusPolicy();
 }
 
+void Panel::setToday(bool today)
+{
+    if (today_ == today)
+        return;
+    today_ = today;
+    update();
+}
+
+void Panel::setHolidayName(const QString &name)
+{
+    if (holidayName_ == name)
+        return;
+    holidayName_ = name;
+    updateNotes();
+    update();
+}
+
+void Panel::setErrand(const QString &errand)
+{
+    if (errand_ == errand)
+        return;
+    errand_ = errand;
+    updateNotes();
+    update();
+}
+
+void Panel::clearDayNotes()
+{
+    setToday(false);
+    setHolidayName(QString());
+    setErrand(QString());
+}
+
+void Panel::updateNotes()
+{
+    QStringList tip;
+    if (!holidayName_.isEmpty())
+        tip << holidayName_;
+    if (!errand_.isEmpty())
+        tip << errandPreview(errand_);
+    const QString tipText = tip.join(QLatin1Char('\n'));
+    setToolTip(Qt::mightBeRichText(tipText) ? Qt::convertFromPlainText(tipText) : tipText);
+
+    QStringList description = tip;
+    if (color_ == clYellow)
+        description << searchMatchNote;
+    setAccessibleDescription(description.join(QLatin1Char('\n')));
+}
+
 void Panel::updateFocusPolicy()
 {
     // Only a cell that shows a day is worth a tab stop.
     setFocusPolicy(clickable_ && !caption_.isEmpty() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void Panel::press()
+{
+    if (clickable_)
+        emit clicked();
 }
 
 void Panel::paintEvent(QPaintEvent *)
@@ -52,21 +150,36 @@ void Panel::paintEvent(QPaintEvent *)
     painter.drawLine(area.bottomLeft(), area.bottomRight());
     painter.drawLine(area.topRight(), area.bottomRight());
 
+    const QColor ink = textColorOn(color_, palette());
     if (!caption_.isEmpty()) {
-        painter.setPen(palette().color(QPalette::ButtonText));
+        QFont numberFont = font();
+        numberFont.setBold(today_);
+        painter.setFont(numberFont);
+        painter.setPen(holidayName_.isEmpty() ? ink : holidayColorOn(color_, palette()));
         painter.drawText(area, Qt::AlignCenter, caption_);
     }
+    if (today_) {
+        painter.setPen(QPen(ink, 2));
+        painter.drawRect(QRectF(area).adjusted(3, 3, -3, -3));
+    }
+    if (!errand_.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(QPointF(area.right() - 10, area.top() + 10), 3.5, 3.5);
+    }
     if (hasFocus()) {
-        QPen focusPen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
-        painter.setPen(focusPen);
-        painter.drawRect(area.adjusted(3, 3, -4, -4));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(ink, 1, Qt::DotLine));
+        painter.drawRect(area.adjusted(6, 6, -7, -7));
     }
 }
 
 void Panel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        press();
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -74,7 +187,12 @@ void Panel::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if (clickable_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        emit clicked();
+        press();
+        return;
+    }
+    if (clickable_ && event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+        emit arrowKeyPressed(key);
         return;
     }
     QWidget::keyPressEvent(event);

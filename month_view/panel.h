@@ -6,7 +6,10 @@
 
 // A panel: paints its own colour with a raised edge and centres its caption. Day cells also carry a
 // Tag (the date key of the day shown) and are clickable; a cell that shows a day takes keyboard
-// focus, and Enter or Space on it does what a click does.
+// focus, and Enter or Space on it does what a click does. A day cell can also carry what a glance
+// should tell about its day: today's frame, a holiday's red number and name, and a mark for an errand,
+// whose text shows as the tooltip. Screen readers get the same as the cell's description, and hear
+// when a search has coloured the cell.
 class Panel : public QWidget {
     Q_OBJECT
 public:
@@ -22,9 +25,25 @@ public:
 
     // Makes the panel a day cell: clickable, and focusable while it shows a day.
     void setClickable(bool clickable);
+    bool isClickable() const { return clickable_; }
+
+    // What the cell tells about its day besides the number; an empty text is none.
+    void setToday(bool today);
+    bool isToday() const { return today_; }
+    void setHolidayName(const QString &name);
+    QString holidayName() const { return holidayName_; }
+    void setErrand(const QString &errand);
+    bool hasErrandMark() const { return !errand_.isEmpty(); }
+    // Forgets all three, as for a cell that shows no day.
+    void clearDayNotes();
+
+    // Does what a click does, for the keyboard and for assistive technology.
+    void press();
 
 signals:
     void clicked();
+    // An arrow key on a day cell: the window moves the focus to a neighbouring day.
+    void arrowKeyPressed(int key);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,8 +52,12 @@ protected:
 
 private:
     void updateFocusPolicy();
+    void updateNotes();
 
     QString caption_;
     TColor color_ = clBtnFace;
     bool clickable_ = false;
+    bool today_ = false;
+    QString holidayName_;
+    QString errand_;
 };

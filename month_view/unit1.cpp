@@ -4,18 +4,23 @@
 #include "app/form_building.h"
 #include "app/handler_guard.h"
 #include "app/message_box.h"
+#include "app/program_icon.h"
 #include "app/regional_settings.h"
 #include "app/text_conversions.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/errand_file_path.h"
 #include "month_view/errand_match.h"
+#include "month_view/national_holidays.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QTimer>
 
 std::array<Panel *, 42> DayPanels{};
 TForm1 *Form1 = nullptr;
@@ -56,12 +61,25 @@ QString spokenDate(const QDate &date)
     return FormatDateTime(QStringLiteral("yyyy年m月d日 aaaa"), date);
 }
 
+// The day a cell's date key names.
+QDate dateOfKey(qint32 key)
+{
+    return QDate(key / 10000, key / 100 % 100, key % 100);
+}
+
+QString sectionOfKey(qint32 key)
+{
+    // The section name as the day editor writes it, so errands of years below 1000 are found.
+    return Format("%08d", key);
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ヒビノワ"));
+    setWindowIcon(programIcon());
     setFont(designFont(11));
     setFixedSize(clientWidth, clientHeight);
     setAutoFillBackground(true);
@@ -71,6 +89,15 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
     createControls();
     setTabOrder();
+    addShortcut(QKeySequence(Qt::Key_PageUp), &TForm1::showPreviousMonth);
+    addShortcut(QKeySequence(Qt::Key_PageDown), &TForm1::showNextMonth);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), &TForm1::showCurrentMonth);
+
+    midnightTimer = new QTimer(this);
+    midnightTimer->setObjectName(QStringLiteral("midnightTimer"));
+    midnightTimer->setSingleShot(true);
+    connect(midnightTimer, &QTimer::timeout, this, [this] { runGuarded([this] { markToday(); }); });
+
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -137,7 +164,35 @@ void TForm1::createControls()
         const int column = index % 7;
         cell->setColor(column == 0 ? clRed : column == 6 ? clAqua : clBtnFace);
         connect(cell, &Panel::clicked, this, [this, cell] { runGuarded([this, cell] { PanelTitleClick(cell); }); });
+        connect(cell, &Panel::arrowKeyPressed, this, [this, cell](int key) { moveFocusFrom(cell, key); });
     }
+
+    // Enter in a field does what the button beside it does.
+    const auto onEnter = [this](QLineEdit *field, void (TForm1::*handler)()) {
+        connect(field, &QLineEdit::returnPressed, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    onEnter(edtSearch, &TForm1::Button3Click);
+    onEnter(edtyear, &TForm1::Button5Click);
+    onEnter(edtmon, &TForm1::Button5Click);
+    for (QLineEdit *field : {edtSearch, edtyear, edtmon})
+        field->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // A field would take Ctrl+Home for its caret; in this window it shows the current month.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent *>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Home)) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::addShortcut(const QKeySequence &keys, void (TForm1::*handler)())
+{
+    auto *shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::setTabOrder()
@@ -164,6 +219,14 @@ std::array<Panel *, 42> TForm1::dayCells() const
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // Quitting must not drop what the user typed into the day editor without a question.
+    bool settled = true;
+    if (Form2 && !runGuarded([&] { settled = Form2->settleUnsavedText(); }))
+        settled = false;
+    if (!settled) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted())
         emit closed();
@@ -183,6 +246,7 @@ void TForm1::Button5Click()
     for (int i = 0; i <= 40; ++i) {
         DayPanels[i]->setCaption(QString());
         DayPanels[i]->setAccessibleName(QString());
+        DayPanels[i]->clearDayNotes();
         DayPanels[i]->setColor(clBtnFace);
     }
     for (int i : sundayColumn)
@@ -190,8 +254,8 @@ void TForm1::Button5Click()
     for (int i : saturdayColumn)
         DayPanels[i]->setColor(clAqua);
 
-    const qint32 year = StrToIntDef(edtyear->text(), 0);
-    const qint32 month = StrToIntDef(edtmon->text(), 0);
+    const qint32 year = fieldToIntDef(edtyear->text(), 0);
+    const qint32 month = fieldToIntDef(edtmon->text(), 0);
     if (year == 0 || month == 0) {
         showMessageBox(MessageBoxKind::Plain, inputCheckMessage);
         return;
@@ -220,6 +284,36 @@ void TForm1::Button5Click()
         }
     }
     greyEmptyCells();
+    markToday();
+    showHolidays();
+    showErrandMarks();
+}
+
+void TForm1::markToday()
+{
+    const QDate today = currentDate();
+    for (Panel *cell : DayPanels)
+        cell->setToday(!cell->caption().isEmpty() && dateOfKey(cell->Tag) == today);
+    scheduleMidnight();
+}
+
+void TForm1::scheduleMidnight()
+{
+    midnightTimer->start(int(msecsToNextMidnight(QDateTime::currentDateTime())));
+}
+
+void TForm1::showHolidays()
+{
+    for (Panel *cell : DayPanels)
+        cell->setHolidayName(cell->caption().isEmpty() ? QString()
+                                                       : nationalHolidayName(dateOfKey(cell->Tag)).value_or(QString()));
+}
+
+void TForm1::showErrandMarks()
+{
+    ErrandFile errands(errandFilePath());
+    for (Panel *cell : DayPanels)
+        cell->setErrand(cell->caption().isEmpty() ? QString() : errands.read(sectionOfKey(cell->Tag), QStringLiteral("Youzi")));
 }
 
 void TForm1::greyEmptyCells()
@@ -241,9 +335,15 @@ void TForm1::Button2Click()
 
 void TForm1::stepMonth(int direction)
 {
-    const qint32 year = StrToInt(edtyear->text());
-    const qint32 month = StrToInt(edtmon->text());
+    const qint32 year = fieldToInt(edtyear->text());
+    const qint32 month = fieldToInt(edtmon->text());
     QDate current = StrToDate(Format("%04d/%02d/%d", year, month, 1));
+    // The calendar ends with the years 1 and 9999: a step past either end would reach a day that
+    // does not exist, and the fields must not take it.
+    if (direction < 0 && current == QDate(1, 1, 1))
+        throwDateConversionError(Format("%04d/%02d/%d", 0, 12, 31));
+    if (direction > 0 && current == QDate(9999, 12, 1))
+        throwDateConversionError(Format("%04d/%02d/%d", 10000, 1, 1));
     qint32 m = month;
     for (int count = 0;;) {
         current = current.addDays(direction);
@@ -253,6 +353,37 @@ void TForm1::stepMonth(int direction)
     }
     edtmon->setText(Format("%i", m));
     edtyear->setText(Format("%i", StrToInt(FormatDateTime(QStringLiteral("yyyy"), current))));
+}
+
+void TForm1::showPreviousMonth()
+{
+    Button1Click();
+    Button5Click();
+}
+
+void TForm1::showNextMonth()
+{
+    Button2Click();
+    Button5Click();
+}
+
+void TForm1::showCurrentMonth()
+{
+    FormCreate();
+}
+
+void TForm1::moveFocusFrom(Panel *cell, int arrowKey)
+{
+    const auto from = std::find(DayPanels.begin(), DayPanels.end(), cell);
+    if (from == DayPanels.end())
+        return;
+    const int step = arrowKey == Qt::Key_Left ? -1 : arrowKey == Qt::Key_Right ? 1 : arrowKey == Qt::Key_Up ? -7 : 7;
+    for (auto i = from - DayPanels.begin() + step; i >= 0 && i < qsizetype(DayPanels.size()); i += step) {
+        if (!DayPanels[i]->caption().isEmpty()) {
+            DayPanels[i]->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TForm1::ResetHighlight()
@@ -279,8 +410,8 @@ void TForm1::Button4Click()
 void TForm1::Button3Click()
 {
     const QString searchText = edtSearch->text();
-    const qint32 year = StrToInt(edtyear->text());
-    const qint32 month = StrToInt(edtmon->text());
+    const qint32 year = fieldToInt(edtyear->text());
+    const qint32 month = fieldToInt(edtmon->text());
     ResetHighlight();
     greyEmptyCells();
 
@@ -288,8 +419,7 @@ void TForm1::Button3Click()
     StrToDate(Format("%04d/%02d/%d", year, month, 1));
     for (int i = 0; i <= 40; ++i) {
         const qint32 key = DayPanels[i]->Tag;
-        // The section name as the day editor writes it, so errands of years below 1000 are found.
-        const QString stored = errands.read(Format("%08d", key), QStringLiteral("Youzi"));
+        const QString stored = errands.read(sectionOfKey(key), QStringLiteral("Youzi"));
         if (!errandContains(stored, searchText))
             continue;
         for (int j = 0; j <= 40; ++j)
@@ -300,23 +430,23 @@ void TForm1::Button3Click()
 
 void TForm1::PanelTitleClick(Panel *Sender)
 {
-    const qint32 year = StrToInt(edtyear->text());
-    const qint32 month = StrToInt(edtmon->text());
-    const qint32 day = StrToInt(Sender->caption());
-    // A stale grid can pair a day number with a month that lacks it, and a year typed as "-5" shows
-    // the year 5 but would name the section "-0050616": an errand saved under a day that is not a
-    // real date of the calendar's years could never be shown or found again, so it is refused
-    // before the editor changes.
-    if (!isCalendarDay(year, month, day))
-        throwDateConversionError(Format("%04d/%02d/%d", year, month, day));
+    // A cell opens the day it shows, as its date key gives it; the fields may have been stepped
+    // since the grid was rendered, so they are not read. An empty cell still fails on its caption.
+    StrToInt(Sender->caption());
+    const qint32 year = Sender->Tag / 10000;
+    const qint32 month = Sender->Tag / 100 % 100;
+    const qint32 day = Sender->Tag % 100;
     const QString key = Format("%04d%02d%02d", year, month, day);
     const QString label = Format("%04d/%02d/%02d", year, month, day);
 
+    if (!Form2->settleUnsavedText())
+        return;
+    // The marks of the shown month follow every save of the editor this window opens days in.
+    connect(Form2, &TForm2::errandSaved, this, &TForm1::showErrandMarks, Qt::UniqueConnection);
     QString stored;
     {
         ErrandFile errands(errandFilePath());
         stored = errands.read(key, QStringLiteral("Youzi"));
     }
-    Form2->setMemoText(stored);
-    Form2->showDay(label, key);
+    Form2->openDay(label, key, stored);
 }

@@ -2,12 +2,14 @@
 
 #include "month_view/panel.h"
 
+#include <QKeySequence>
 #include <QWidget>
 #include <array>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 // The 42 day cells in reading order: index = row × 7 + column, Sunday is column 0. Filled from the
 // main window at the start of every rendering; every other handler uses it as it was last filled.
@@ -40,11 +42,25 @@ public:
     void Button5Click(); // カレンダーを見る
     void PanelTitleClick(Panel *Sender);
 
+    // Keyboard paging: the previous or next month shown at once, or the current month again.
+    void showPreviousMonth();
+    void showNextMonth();
+    void showCurrentMonth();
+
+    // Moves today's frame to the current date; runs at every midnight.
+    void markToday();
+    // Reads the errand file once and marks the shown days that hold an errand.
+    void showErrandMarks();
+
+    // Fires at the next midnight, so today's frame moves without a restart.
+    QTimer *midnightTimer{};
+
 signals:
     void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
@@ -52,6 +68,10 @@ private:
     void ResetHighlight();
     void stepMonth(int direction);
     void greyEmptyCells();
+    void showHolidays();
+    void scheduleMidnight();
+    void moveFocusFrom(Panel *cell, int arrowKey);
+    void addShortcut(const QKeySequence &keys, void (TForm1::*handler)());
     std::array<Panel *, 42> dayCells() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 class MonthViewTest : public QObject {
@@ -24,6 +25,14 @@ private slots:
     void badFieldsStopStepping_data();
     void badFieldsStopStepping();
     void steppingLeavesTheGrid();
+    void calendarEndsStopStepping_data();
+    void calendarEndsStopStepping();
+    void fullWidthDigitsInFields_data();
+    void fullWidthDigitsInFields();
+    void enterInAFieldRunsItsButton();
+    void pagingKeysShowMonths();
+    void arrowKeysMoveBetweenDays_data();
+    void arrowKeysMoveBetweenDays();
 };
 
 namespace {
@@ -181,7 +190,7 @@ void MonthViewTest::zeroFieldsAskToCheckInput_data()
     QTest::newRow("month 0") << u"2026"_qs << u"0"_qs;
     QTest::newRow("empty year") << QString() << u"6"_qs;
     QTest::newRow("month with trailing space") << u"2026"_qs << u"6 "_qs;
-    QTest::newRow("full-width month") << u"2026"_qs << u"６"_qs;
+    QTest::newRow("kanji numeral month") << u"2026"_qs << u"六"_qs;
 }
 
 void MonthViewTest::zeroFieldsAskToCheckInput()
@@ -339,6 +348,177 @@ void MonthViewTest::steppingLeavesTheGrid()
     // The next rendering shows the month stepped to.
     window->Button5->click();
     QCOMPARE(DayPanels[5]->Tag, 20270101); // January 2027 starts on a Friday
+}
+
+void MonthViewTest::calendarEndsStopStepping_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("前月 from January of the year 1")
+        << u"1"_qs << u"1"_qs << -1 << u"'0000/12/31' は日付または時刻ではありません."_qs;
+    QTest::newRow("次月 from December 9999")
+        << u"9999"_qs << u"12"_qs << +1 << u"'10000/01/1' は日付または時刻ではありません."_qs;
+}
+
+void MonthViewTest::calendarEndsStopStepping()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(int, direction);
+    QFETCH(QString, message);
+
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow();
+    window->edtyear->setText(year);
+    window->edtmon->setText(month);
+    (direction > 0 ? window->Button2 : window->Button1)->click();
+    QCOMPARE(boxes.texts(), QStringList{message});
+    QCOMPARE(boxes.boxes[0].kind, MessageBoxKind::Error);
+    QCOMPARE(window->edtyear->text(), year);
+    QCOMPARE(window->edtmon->text(), month);
+
+    // One step back from the end is still a step.
+    (direction > 0 ? window->Button1 : window->Button2)->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void MonthViewTest::fullWidthDigitsInFields_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("renderMessage"); // empty: renders
+    QTest::addColumn<QString>("stepMessage");   // empty: steps to January 2027
+
+    QTest::newRow("full-width year and month") << u"２０２６"_qs << u"１２"_qs << QString() << QString();
+    QTest::newRow("mixed widths") << u"20２6"_qs << u"１2"_qs << QString() << QString();
+    QTest::newRow("kanji numerals") << u"二〇二六"_qs << u"十二"_qs << u"入力値を見直してください"_qs
+                                    << u"'二〇二六' は整数ではありません."_qs;
+    QTest::newRow("full-width space") << u"2026"_qs << u"　12"_qs << u"入力値を見直してください"_qs
+                                      << u"'　12' は整数ではありません."_qs;
+}
+
+void MonthViewTest::fullWidthDigitsInFields()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(QString, renderMessage);
+    QFETCH(QString, stepMessage);
+
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow(QDate(2026, 6, 3));
+    renderMonth(*window, year, month);
+    if (renderMessage.isEmpty()) {
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(DayPanels[2]->Tag, 20261201);
+    } else {
+        QCOMPARE(boxes.texts(), QStringList{renderMessage});
+    }
+
+    boxes.boxes.clear();
+    window->Button2->click();
+    if (stepMessage.isEmpty()) {
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(window->edtyear->text(), u"2027"_qs);
+        QCOMPARE(window->edtmon->text(), u"1"_qs);
+    } else {
+        QCOMPARE(boxes.texts(), QStringList{stepMessage});
+        QCOMPARE(window->edtyear->text(), year);
+    }
+}
+
+void MonthViewTest::enterInAFieldRunsItsButton()
+{
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow(QDate(2026, 12, 16));
+    window->edtyear->setText(u"2027"_qs);
+    window->edtmon->setText(u"1"_qs);
+    QTest::keyClick(window->edtmon, Qt::Key_Return);
+    QCOMPARE(DayPanels[5]->Tag, 20270101);
+
+    window->edtyear->setText(u"2026"_qs);
+    window->edtmon->setText(u"12"_qs);
+    QTest::keyClick(window->edtyear, Qt::Key_Enter);
+    QCOMPARE(DayPanels[2]->Tag, 20261201);
+
+    // Enter in the search field searches: a bad year shows that the search ran.
+    window->edtyear->setText(u"x"_qs);
+    QTest::keyClick(window->edtSearch, Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList{u"'x' は整数ではありません."_qs});
+}
+
+void MonthViewTest::pagingKeysShowMonths()
+{
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow(QDate(2026, 12, 16));
+    setTodayForTesting([] { return QDate(2026, 12, 16); });
+    const auto restoreClock = qScopeGuard([] { setTodayForTesting({}); });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::keyClick(window->edtSearch, Qt::Key_PageDown);
+    QCOMPARE(window->edtyear->text(), u"2027"_qs);
+    QCOMPARE(window->edtmon->text(), u"1"_qs);
+    QCOMPARE(DayPanels[5]->Tag, 20270101); // rendered at once
+
+    QTest::keyClick(window->edtSearch, Qt::Key_PageUp);
+    QTest::keyClick(window->edtSearch, Qt::Key_PageUp);
+    QCOMPARE(window->edtyear->text(), u"2026"_qs);
+    QCOMPARE(window->edtmon->text(), u"11"_qs);
+    QCOMPARE(DayPanels[0]->Tag, 20261101); // November 2026 starts on a Sunday
+
+    // Ctrl+Home comes back to today's month, also from a field or a day cell.
+    QTest::keyClick(window->edtyear, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(window->edtyear->text(), u"2026"_qs);
+    QCOMPARE(window->edtmon->text(), u"12"_qs);
+    QCOMPARE(DayPanels[2]->Tag, 20261201);
+    QTest::keyClick(window->edtSearch, Qt::Key_PageDown);
+    DayPanels[5]->setFocus();
+    QTest::keyClick(DayPanels[5], Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(DayPanels[2]->Tag, 20261201);
+
+    // A month that cannot be stepped from shows its error and stays.
+    window->edtmon->setText(u"13"_qs);
+    QTest::keyClick(window->edtSearch, Qt::Key_PageDown);
+    QCOMPARE(boxes.texts(), QStringList{u"'2026/13/1' は日付または時刻ではありません."_qs});
+    QCOMPARE(window->edtmon->text(), u"13"_qs);
+}
+
+void MonthViewTest::arrowKeysMoveBetweenDays_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+
+    // December 2026: the 1st at index 2 (Tuesday), the 31st at index 32.
+    QTest::newRow("right") << 10 << int(Qt::Key_Right) << 11;
+    QTest::newRow("left") << 10 << int(Qt::Key_Left) << 9;
+    QTest::newRow("right from Saturday to next row") << 6 << int(Qt::Key_Right) << 7;
+    QTest::newRow("left from Sunday to previous row") << 7 << int(Qt::Key_Left) << 6;
+    QTest::newRow("up a week") << 17 << int(Qt::Key_Up) << 10;
+    QTest::newRow("down a week") << 17 << int(Qt::Key_Down) << 24;
+    QTest::newRow("left of the 1st: empty cells, stays") << 2 << int(Qt::Key_Left) << 2;
+    QTest::newRow("right of the 31st: stays") << 32 << int(Qt::Key_Right) << 32;
+    QTest::newRow("up from the first row: stays") << 4 << int(Qt::Key_Up) << 4;
+    QTest::newRow("down into empty cells: stays") << 30 << int(Qt::Key_Down) << 30;
+}
+
+void MonthViewTest::arrowKeysMoveBetweenDays()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+
+    MessageBoxRecorder boxes;
+    auto window = makeMainWindow(QDate(2026, 12, 16));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    DayPanels[from]->setFocus();
+    QTest::keyClick(DayPanels[from], Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), DayPanels[to]);
+    QVERIFY(boxes.boxes.isEmpty());
 }
 
 QTEST_MAIN(MonthViewTest)

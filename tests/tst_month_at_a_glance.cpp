@@ -1,0 +1,298 @@
+#include "day_editor/unit2.h"
+#include "errand_file/errand_file.h"
+#include "errand_fixture.h"
+#include "window_fixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimeZone>
+#include <QTimer>
+
+// What the grid tells at a glance besides the day numbers: today, holidays and the days that hold
+// an errand. December 2026 starts on a Tuesday: day d sits at index d + 1.
+class MonthAtAGlanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void todayIsFramed();
+    void todayMovesAtMidnight();
+    void timeToMidnight_data();
+    void timeToMidnight();
+    void errandsAreMarked();
+    void marksFollowSaves();
+    void holidaysAreNamed();
+    void numbersReadOnEveryFill_data();
+    void numbersReadOnEveryFill();
+    void cellsAreButtonsToAssistiveTechnology();
+    void windowsCarryTheProgramIcon();
+
+private:
+    void pinToday(QDate today);
+    static void saveErrand(const QString &section, const QString &text);
+
+    std::unique_ptr<MessageBoxRecorder> boxes;
+    std::unique_ptr<TForm1> mainWindow;
+};
+
+void MonthAtAGlanceTest::init()
+{
+    removeTestErrandFile();
+    boxes = std::make_unique<MessageBoxRecorder>();
+}
+
+void MonthAtAGlanceTest::cleanup()
+{
+    mainWindow.reset();
+    Form2 = nullptr;
+    setTodayForTesting({});
+    QVERIFY2(boxes->boxes.isEmpty(), qPrintable(boxes->texts().join(u'\n')));
+    boxes.reset();
+    removeTestErrandFile();
+}
+
+void MonthAtAGlanceTest::pinToday(QDate today)
+{
+    setTodayForTesting([today] { return today; });
+}
+
+void MonthAtAGlanceTest::saveErrand(const QString &section, const QString &text)
+{
+    ErrandFile(testErrandFilePath()).write(section, u"Youzi"_qs, text);
+}
+
+void MonthAtAGlanceTest::todayIsFramed()
+{
+    pinToday(QDate(2026, 12, 16));
+    mainWindow = makeMainWindow(QDate(2026, 12, 16));
+    pinToday(QDate(2026, 12, 16));
+    for (int index = 0; index < 42; ++index)
+        QCOMPARE(DayPanels[index]->isToday(), index == 17);
+    // The mark leaves the fill as designed.
+    QCOMPARE(DayPanels[17]->color(), clBtnFace);
+
+    renderMonth(*mainWindow, u"2027"_qs, u"1"_qs);
+    for (Panel *cell : DayPanels)
+        QVERIFY(!cell->isToday());
+    renderMonth(*mainWindow, u"0"_qs, u"1"_qs); // a failed rendering shows no day, and no today
+    boxes->boxes.clear();
+    for (Panel *cell : DayPanels)
+        QVERIFY(!cell->isToday());
+}
+
+void MonthAtAGlanceTest::todayMovesAtMidnight()
+{
+    mainWindow = makeMainWindow(QDate(2026, 12, 16));
+    QVERIFY(mainWindow->midnightTimer->isActive());
+    QVERIFY(mainWindow->midnightTimer->isSingleShot());
+    QVERIFY(mainWindow->midnightTimer->remainingTime() <= 24 * 60 * 60 * 1000);
+
+    pinToday(QDate(2026, 12, 17));
+    QMetaObject::invokeMethod(mainWindow->midnightTimer, "timeout");
+    QVERIFY(!DayPanels[17]->isToday());
+    QVERIFY(DayPanels[18]->isToday());
+    // The grid is not rendered again: what the user typed in the fields stays.
+    QVERIFY(mainWindow->midnightTimer->isActive());
+
+    // The year ends: the first of January is not in December's grid.
+    pinToday(QDate(2027, 1, 1));
+    QMetaObject::invokeMethod(mainWindow->midnightTimer, "timeout");
+    for (Panel *cell : DayPanels)
+        QVERIFY(!cell->isToday());
+}
+
+void MonthAtAGlanceTest::timeToMidnight_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<qint64>("msecs");
+
+    const QTimeZone tokyo("Asia/Tokyo");
+    QTest::newRow("half a second before") << QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59, 500), tokyo) << 500ll;
+    QTest::newRow("at midnight: a whole day") << QDateTime(QDate(2026, 12, 16), QTime(0, 0), tokyo) << 86400000ll;
+    QTest::newRow("noon") << QDateTime(QDate(2026, 12, 31), QTime(12, 0), tokyo) << 43200000ll;
+    // Where clocks change, the day has 23 or 25 hours.
+    const QTimeZone berlin("Europe/Berlin");
+    QTest::newRow("day the clocks go forward") << QDateTime(QDate(2026, 3, 29), QTime(0, 0), berlin) << 82800000ll;
+}
+
+void MonthAtAGlanceTest::timeToMidnight()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(qint64, msecs);
+    QCOMPARE(msecsToNextMidnight(now), msecs);
+}
+
+void MonthAtAGlanceTest::errandsAreMarked()
+{
+    saveErrand(u"20261203"_qs, u"歯医者 15時"_qs);
+    saveErrand(u"20261210"_qs, u"一\r\n二\r\n三\r\n四"_qs);
+    saveErrand(u"20261220"_qs, QString(10000, u'あ'));
+    saveErrand(u"20261225"_qs, QString()); // saved empty: no errand
+    saveErrand(u"20261226"_qs, u"<b>太字</b>"_qs);
+    mainWindow = makeMainWindow(QDate(2026, 12, 16));
+
+    const QList<int> marked{4, 11, 21, 27};
+    for (int index = 0; index < 42; ++index)
+        QCOMPARE(DayPanels[index]->hasErrandMark(), marked.contains(index));
+
+    QCOMPARE(DayPanels[4]->toolTip(), u"歯医者 15時"_qs);
+    QCOMPARE(DayPanels[4]->accessibleDescription(), u"歯医者 15時"_qs);
+    QCOMPARE(DayPanels[11]->toolTip(), u"一\n二\n三…"_qs);
+    QCOMPARE(DayPanels[21]->toolTip(), QString(40, u'あ') + u"…"_qs);
+    QCOMPARE(DayPanels[21]->accessibleDescription(), DayPanels[21]->toolTip());
+    // Markup in an errand is shown as typed, never interpreted.
+    QVERIFY(DayPanels[27]->toolTip().contains(u"&lt;b&gt;"_qs));
+    QCOMPARE(DayPanels[27]->accessibleDescription(), u"<b>太字</b>"_qs);
+    QCOMPARE(DayPanels[26]->toolTip(), QString());
+    QCOMPARE(DayPanels[26]->accessibleDescription(), QString());
+
+    // Another month has its own marks; a failed rendering has none.
+    renderMonth(*mainWindow, u"2027"_qs, u"1"_qs);
+    for (Panel *cell : DayPanels)
+        QVERIFY(!cell->hasErrandMark() && cell->toolTip().isEmpty());
+    renderMonth(*mainWindow, u"2026"_qs, u"12"_qs);
+    renderMonth(*mainWindow, u"2026"_qs, u"x"_qs);
+    boxes->boxes.clear();
+    for (Panel *cell : DayPanels)
+        QVERIFY(!cell->hasErrandMark() && cell->toolTip().isEmpty());
+}
+
+void MonthAtAGlanceTest::marksFollowSaves()
+{
+    mainWindow = makeMainWindow(QDate(2026, 12, 16));
+    Form2 = new TForm2(mainWindow.get());
+    QVERIFY(!DayPanels[6]->hasErrandMark());
+
+    mainWindow->PanelTitleClick(DayPanels[6]);
+    Form2->Memo->setPlainText(u"買い物"_qs);
+    Form2->Button2->click();
+    QVERIFY(DayPanels[6]->hasErrandMark());
+    QCOMPARE(DayPanels[6]->toolTip(), u"買い物"_qs);
+
+    // Emptied and saved: the mark goes.
+    Form2->Memo->clear();
+    Form2->Button2->click();
+    QVERIFY(!DayPanels[6]->hasErrandMark());
+
+    // Another copy of the program saves: shown at the next rendering.
+    saveErrand(u"20261207"_qs, u"別の窓から"_qs);
+    QVERIFY(!DayPanels[8]->hasErrandMark());
+    mainWindow->Button5->click();
+    QVERIFY(DayPanels[8]->hasErrandMark());
+}
+
+void MonthAtAGlanceTest::holidaysAreNamed()
+{
+    saveErrand(u"20160211"_qs, u"休み"_qs);
+    mainWindow = makeMainWindow(QDate(2026, 12, 16));
+    renderMonth(*mainWindow, u"2016"_qs, u"2"_qs);
+    // February 2016 starts on a Monday: the 11th is a Thursday at index 11.
+    QCOMPARE(DayPanels[11]->holidayName(), u"建国記念の日"_qs);
+    QCOMPARE(DayPanels[11]->toolTip(), u"建国記念の日\n休み"_qs);
+    QCOMPARE(DayPanels[11]->accessibleDescription(), u"建国記念の日\n休み"_qs);
+    for (int index = 0; index < 42; ++index) {
+        if (index != 11)
+            QCOMPARE(DayPanels[index]->holidayName(), QString());
+        const int column = index % 7;
+        const bool inMonth = index >= 1 && index <= 29;
+        QCOMPARE(DayPanels[index]->color(),
+                 !inMonth ? clMedGray : column == 0 ? clRed : column == 6 ? clAqua : clBtnFace);
+    }
+}
+
+namespace {
+
+QPalette darkPalette()
+{
+    // As a dark desktop theme sets it: light text on dark faces.
+    QPalette palette;
+    const QColor face(0x35, 0x35, 0x35);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase})
+        palette.setColor(role, face);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, Qt::white);
+    palette.setColor(QPalette::Light, face.lighter(150));
+    palette.setColor(QPalette::Dark, face.darker(150));
+    return palette;
+}
+
+// The lowest contrast between the text of a panel and its fill: the fill is read away from the
+// text and the edges, the text is the pixel of the caption that stands out most from it.
+double captionContrast(Panel *panel)
+{
+    const QImage image = panel->grab().toImage();
+    const QColor fill = image.pixelColor(8, image.height() / 2);
+    double best = 1;
+    for (int y = image.height() / 2 - 8; y <= image.height() / 2 + 8; ++y)
+        for (int x = image.width() / 2 - 12; x <= image.width() / 2 + 12; ++x)
+            best = std::max(best, contrastRatio(image.pixelColor(x, y), fill));
+    return best;
+}
+
+} // namespace
+
+void MonthAtAGlanceTest::numbersReadOnEveryFill_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light theme") << false;
+    QTest::newRow("dark theme") << true;
+}
+
+void MonthAtAGlanceTest::numbersReadOnEveryFill()
+{
+    QFETCH(bool, dark);
+    const QPalette original = QApplication::palette();
+    const auto restorePalette = qScopeGuard([&] { QApplication::setPalette(original); });
+    if (dark)
+        QApplication::setPalette(darkPalette());
+
+    saveErrand(u"20230920"_qs, u"検索される用事"_qs);
+    pinToday(QDate(2023, 9, 21));
+    mainWindow = makeMainWindow(QDate(2023, 9, 21));
+    // September 2023: holidays on Mondays and on a Saturday (the 23rd); today; one search match.
+    mainWindow->edtSearch->setText(u"検索"_qs);
+    mainWindow->Button3->click();
+    QCOMPARE(DayPanels[24]->color(), clYellow);
+
+    QList<Panel *> panels{mainWindow->Panel1, mainWindow->Panel2, mainWindow->Panel3, mainWindow->Panel4,
+                          mainWindow->Panel5, mainWindow->Panel6, mainWindow->Panel7};
+    for (Panel *cell : DayPanels)
+        if (!cell->caption().isEmpty())
+            panels << cell;
+    for (Panel *panel : panels) {
+        const double contrast = captionContrast(panel);
+        QVERIFY2(contrast >= 4.5, qPrintable(u"%1 「%2」: %3:1"_qs.arg(panel->objectName(), panel->caption()).arg(contrast)));
+    }
+}
+
+void MonthAtAGlanceTest::cellsAreButtonsToAssistiveTechnology()
+{
+    mainWindow = makeMainWindow(QDate(2026, 12, 16));
+    Form2 = new TForm2(mainWindow.get());
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(DayPanels[17]);
+    QVERIFY(cell);
+    QCOMPARE(cell->role(), QAccessible::Button);
+    QCOMPARE(cell->text(QAccessible::Name), u"2026年12月16日 水曜日"_qs);
+    QVERIFY(cell->actionInterface());
+    QVERIFY(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->lblDay->text(), u"2026/12/16"_qs);
+}
+
+void MonthAtAGlanceTest::windowsCarryTheProgramIcon()
+{
+    mainWindow = makeMainWindow(QDate(2026, 12, 16));
+    Form2 = new TForm2(mainWindow.get());
+    QVERIFY(!mainWindow->windowIcon().isNull());
+    QVERIFY(!Form2->windowIcon().pixmap(48).isNull());
+}
+
+QTEST_MAIN(MonthAtAGlanceTest)
+#include "tst_month_at_a_glance.moc"
