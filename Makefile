@@ -14,8 +14,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	$(BUILD_DIR)/hibinowa
+# The program keeps its errands beside its executable: run the installed copy, whose errand file
+# survives `make clean` and every rebuild, never the one in the build folder.
+run: install
+	"$(PREFIX)/hibinowa"
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -154,7 +154,7 @@ void MonthAtAGlanceTest::errandsAreMarked()
     // Another month has its own marks; a failed rendering has none.
     renderMonth(*mainWindow, u"2027"_qs, u"1"_qs);
     for (Panel *cell : DayPanels)
-        QVERIFY(!cell->hasErrandMark() && cell->toolTip().isEmpty());
+        QVERIFY(!cell->hasErrandMark() && cell->toolTip() == cell->holidayName());
     renderMonth(*mainWindow, u"2026"_qs, u"12"_qs);
     renderMonth(*mainWindow, u"2026"_qs, u"x"_qs);
     boxes->boxes.clear();
