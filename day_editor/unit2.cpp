@@ -3,12 +3,12 @@
 #include "app/form_building.h"
 #include "app/handler_guard.h"
 #include "app/message_box.h"
+#include "app/program_icon.h"
 #include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/minutes_text.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/errand_file_path.h"
-#include "app/program_icon.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -57,5 +57,5 @@ QColor holidayColorOn(TColor fill, const QPalette &palette)
         return textColorOn(fill, palette);
     const QColor background = toQColor(fill, palette);
     return contrastRatio(darkHolidayRed, background) >= contrastRatio(lightHolidayRed, background) ? darkHolidayRed
-                                                                                                     : lightHolidayRed;
+                                                                                                   : lightHolidayRed;
 }

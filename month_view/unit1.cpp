@@ -169,7 +169,8 @@ void TForm1::createControls()
 
     // Enter in a field does what the button beside it does.
     const auto onEnter = [this](QLineEdit *field, void (TForm1::*handler)()) {
-        connect(field, &QLineEdit::returnPressed, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        connect(field, &QLineEdit::returnPressed, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     };
     onEnter(edtSearch, &TForm1::Button3Click);
     onEnter(edtyear, &TForm1::Button5Click);
@@ -192,7 +193,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::addShortcut(const QKeySequence &keys, void (TForm1::*handler)())
 {
     auto *shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connect(shortcut, &QShortcut::activated, this,
+            [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::setTabOrder()
@@ -313,7 +315,8 @@ void TForm1::showErrandMarks()
 {
     ErrandFile errands(errandFilePath());
     for (Panel *cell : DayPanels)
-        cell->setErrand(cell->caption().isEmpty() ? QString() : errands.read(sectionOfKey(cell->Tag), QStringLiteral("Youzi")));
+        cell->setErrand(cell->caption().isEmpty() ? QString()
+                                                  : errands.read(sectionOfKey(cell->Tag), QStringLiteral("Youzi")));
 }
 
 void TForm1::greyEmptyCells()

@@ -6,10 +6,10 @@
 
 #include <QAccessible>
 #include <QLabel>
-#include <QSignalSpy>
-#include <QTimer>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class DayEditorTest : public QObject {
     Q_OBJECT
@@ -318,7 +318,8 @@ void DayEditorTest::unsavedTextAsksBeforeOpening_data()
     QTest::addColumn<QString>("shownDay");
     QTest::addColumn<QString>("shownText");
 
-    QTest::newRow("はい saves, then opens") << MessageBoxAnswer::Yes << u"書きかけ"_qs << u"2026/06/07"_qs << u"seven"_qs;
+    QTest::newRow("はい saves, then opens")
+        << MessageBoxAnswer::Yes << u"書きかけ"_qs << u"2026/06/07"_qs << u"seven"_qs;
     QTest::newRow("いいえ drops, then opens") << MessageBoxAnswer::No << u"five"_qs << u"2026/06/07"_qs << u"seven"_qs;
     QTest::newRow("キャンセル stays") << MessageBoxAnswer::Cancel << u"five"_qs << u"2026/06/05"_qs << u"書きかけ"_qs;
 }

@@ -200,8 +200,10 @@ void MonthAtAGlanceTest::holidaysAreNamed()
             QCOMPARE(DayPanels[index]->holidayName(), QString());
         const int column = index % 7;
         const bool inMonth = index >= 1 && index <= 29;
-        QCOMPARE(DayPanels[index]->color(),
-                 !inMonth ? clMedGray : column == 0 ? clRed : column == 6 ? clAqua : clBtnFace);
+        QCOMPARE(DayPanels[index]->color(), !inMonth      ? clMedGray
+                                            : column == 0 ? clRed
+                                            : column == 6 ? clAqua
+                                                          : clBtnFace);
     }
 }
 
@@ -266,7 +268,8 @@ void MonthAtAGlanceTest::numbersReadOnEveryFill()
             panels << cell;
     for (Panel *panel : panels) {
         const double contrast = captionContrast(panel);
-        QVERIFY2(contrast >= 4.5, qPrintable(u"%1 「%2」: %3:1"_qs.arg(panel->objectName(), panel->caption()).arg(contrast)));
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(u"%1 「%2」: %3:1"_qs.arg(panel->objectName(), panel->caption()).arg(contrast)));
     }
 }
 

@@ -1,0 +1,101 @@
+// What the errand marks add to showing a month: rendering with marks minus rendering without, which is
+// the marks' one pass over the errand file (one parse, then the shown days looked up), against the
+// time to open one day in the editor (one parse, one look-up). Errand files of 10 and 100 years of
+// daily errands; the two are timed in turns so that a busy machine slows both alike. Target: the
+// marks cost at most 1.2 times opening a day. Prints; asserts nothing.
+
+#include "app/message_box.h"
+#include "errand_file/errand_file.h"
+#include "errand_file/errand_file_path.h"
+#include "month_view/unit1.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int rounds = 31;
+
+QByteArray errandFileBytes(int years)
+{
+    QByteArray bytes;
+    const QDate first(2027 - years, 1, 1);
+    for (QDate date = first; date.year() < 2027; date = date.addDays(1)) {
+        QString errand = QStringLiteral("%1：").arg(date.toString(Qt::ISODate));
+        while (errand.size() < 100)
+            errand += QStringLiteral("歯医者、買い物、郵便局へ行く、");
+        bytes += '[' + date.toString(QStringLiteral("yyyyMMdd")).toLatin1() +
+                 "]\r\nYouzi=" + errand.left(100).toUtf8() + "\r\n";
+    }
+    return bytes;
+}
+
+qint64 nanoseconds(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed();
+}
+
+double medianMs(std::vector<qint64> times)
+{
+    std::sort(times.begin(), times.end());
+    return double(times[times.size() / 2]) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    setMessageBoxFunction([](MessageBoxKind, const QString &, const QString &text) {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+        return MessageBoxAnswer::Ok;
+    });
+    const QString path = errandFilePath();
+
+    TForm1 window;
+    Form1 = &window;
+    window.edtyear->setText(QStringLiteral("2020"));
+    window.edtmon->setText(QStringLiteral("6"));
+
+    for (int years : {10, 100}) {
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return 1;
+            file.write(errandFileBytes(years));
+        }
+        window.Button5->click();
+        std::vector<qint64> marks, openDay;
+        for (int round = 0; round < rounds + 2; ++round) {
+            const qint64 marked = nanoseconds([&] { window.showErrandMarks(); });
+            const qint64 opened = nanoseconds([&] {
+                volatile qsizetype size =
+                    ErrandFile(path).read(QStringLiteral("20200616"), QStringLiteral("Youzi")).size();
+                (void)size;
+            });
+            if (round >= 2) { // two warm-up rounds
+                marks.push_back(marked);
+                openDay.push_back(opened);
+            }
+        }
+        const double ratio = medianMs(marks) / medianMs(openDay);
+        std::printf(
+            "%3d years (%lld bytes): marks of a month %7.2f ms, open one day %7.2f ms: %.2fx (target <= 1.2x)%s\n",
+            years, qlonglong(QFile(path).size()), medianMs(marks), medianMs(openDay), ratio,
+            ratio <= 1.2 ? "" : "  NOT MET");
+    }
+    QFile::remove(path);
+    return 0;
+}
