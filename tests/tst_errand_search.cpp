@@ -16,6 +16,7 @@ private slots:
     void textMatch_data();
     void textMatch();
     void matchingDaysTurnYellow();
+    void matchesAreAnnounced();
     void emptySearchOnlyResets();
     void shiftJisFileMatchesWholeCharacters();
     void searchUsesTheGridNotTheFields();
@@ -116,6 +117,18 @@ void ErrandSearchTest::matchingDaysTurnYellow()
     verifyFreshColours();
     search(u"ABC"_qs);
     QCOMPARE(yellowIndexes(), QList<int>({17}));
+}
+
+void ErrandSearchTest::matchesAreAnnounced()
+{
+    seedTestErrandFile("[20261203]\nYouzi=牛乳を買う\n");
+    mainWindow->Button5->click();
+    search(u"牛乳"_qs);
+    // A screen reader hears the match, not only the eye sees the yellow.
+    QCOMPARE(DayPanels[4]->accessibleDescription(), u"牛乳を買う\n検索に一致"_qs);
+    QCOMPARE(DayPanels[5]->accessibleDescription(), QString());
+    mainWindow->Button4->click();
+    QCOMPARE(DayPanels[4]->accessibleDescription(), u"牛乳を買う"_qs);
 }
 
 void ErrandSearchTest::emptySearchOnlyResets()
