@@ -3,6 +3,7 @@
 #include "day_editor/unit2.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@ private slots:
     void badMinutesChangeNothing();
     void countdownOutlivesTheDayShown();
     void firstRealTickComesAfterASecond();
+    void screenReaderHearsTheCountdown();
 
 private:
     void press() { editor->btnTime->click(); }
@@ -253,6 +255,25 @@ void DayEditorCountdownTest::firstRealTickComesAfterASecond()
     QVERIFY(ticks.wait(5000));
     QVERIFY2(sincePress.elapsed() >= 900, qPrintable(QString::number(sincePress.elapsed())));
     QCOMPARE(editor->lblTime->text(), u"00:00:59"_qs);
+}
+
+void DayEditorCountdownTest::screenReaderHearsTheCountdown()
+{
+    const auto spoken = [](QObject *object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+    };
+    QCOMPARE(spoken(editor->lblTime), u"00:00:00"_qs);
+    QCOMPARE(spoken(editor->btnTime), u"スタート"_qs);
+
+    editor->edtTime->setText(u"5"_qs);
+    press();
+    tickAt(1000);
+    QCOMPARE(spoken(editor->lblTime), u"00:04:59"_qs);
+    QCOMPARE(spoken(editor->btnTime), u"ストップ"_qs);
+
+    editor->btnReset->click();
+    QCOMPARE(spoken(editor->lblTime), u"00:00:00"_qs);
+    QCOMPARE(spoken(editor->btnTime), u"スタート"_qs);
 }
 
 QTEST_MAIN(DayEditorCountdownTest)

@@ -183,6 +183,14 @@ void ErrandSearchTest::badFieldsChangeNoColour()
     search(u"会議"_qs);
     QCOMPARE(boxes->texts(), QStringList{u"'12 ' は整数ではありません."_qs});
     QCOMPARE(yellowIndexes(), QList<int>({4}));
+
+    // Full-width digits, as an input method types them, are no bad field.
+    boxes->boxes.clear();
+    mainWindow->edtyear->setText(u"２０２６"_qs);
+    mainWindow->edtmon->setText(u"１２"_qs);
+    search(u"会議"_qs);
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(yellowIndexes(), QList<int>({4}));
 }
 
 void ErrandSearchTest::impossibleMonthRemovesHighlight()

@@ -195,6 +195,17 @@ void MonthAtAGlanceTest::holidaysAreNamed()
     QCOMPARE(DayPanels[11]->holidayName(), u"建国記念の日"_qs);
     QCOMPARE(DayPanels[11]->toolTip(), u"建国記念の日\n休み"_qs);
     QCOMPARE(DayPanels[11]->accessibleDescription(), u"建国記念の日\n休み"_qs);
+    // Its number is drawn in the holiday red; an ordinary day's is not.
+    const auto drawsHolidayRed = [](Panel *cell) {
+        const QImage image = cell->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(0xC0, 0x00, 0x00))
+                    return true;
+        return false;
+    };
+    QVERIFY(drawsHolidayRed(DayPanels[11]));
+    QVERIFY(!drawsHolidayRed(DayPanels[10]));
     for (int index = 0; index < 42; ++index) {
         if (index != 11)
             QCOMPARE(DayPanels[index]->holidayName(), QString());
