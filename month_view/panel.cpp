@@ -11,6 +11,7 @@
 
 namespace {
 
+const QString todayNote = QStringLiteral("今日");
 const QString searchMatchNote = QStringLiteral("検索に一致");
 
 // A day cell is a button to assistive technology, with the press action a click has.
@@ -19,6 +20,14 @@ public:
     explicit DayCellAccessible(Panel *cell) : QAccessibleWidget(cell, QAccessible::Button) {}
 
     QStringList actionNames() const override { return {pressAction()}; }
+
+    // A cell that shows no day has nothing to open.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.disabled = static_cast<Panel *>(widget())->caption().isEmpty();
+        return state;
+    }
 
     void doAction(const QString &actionName) override
     {
@@ -80,6 +89,7 @@ void Panel::setToday(bool today)
     if (today_ == today)
         return;
     today_ = today;
+    updateNotes();
     update();
 }
 
@@ -119,6 +129,8 @@ void Panel::updateNotes()
     setToolTip(Qt::mightBeRichText(tipText) ? Qt::convertFromPlainText(tipText) : tipText);
 
     QStringList description = tip;
+    if (today_)
+        description.prepend(todayNote);
     if (color_ == clYellow)
         description << searchMatchNote;
     setAccessibleDescription(description.join(QLatin1Char('\n')));

@@ -8,8 +8,8 @@
 // Tag (the date key of the day shown) and are clickable; a cell that shows a day takes keyboard
 // focus, and Enter or Space on it does what a click does. A day cell can also carry what a glance
 // should tell about its day: today's frame, a holiday's red number and name, and a mark for an errand,
-// whose text shows as the tooltip. Screen readers get the same as the cell's description, and hear
-// when a search has coloured the cell.
+// whose text shows as the tooltip. Screen readers get the same as the cell's description, and also
+// hear which day is today and when a search has coloured the cell.
 class Panel : public QWidget {
     Q_OBJECT
 public:

@@ -73,6 +73,9 @@ void MonthAtAGlanceTest::todayIsFramed()
     pinToday(QDate(2026, 12, 16));
     for (int index = 0; index < 42; ++index)
         QCOMPARE(DayPanels[index]->isToday(), index == 17);
+    // A screen reader hears it too.
+    QCOMPARE(DayPanels[17]->accessibleDescription(), u"今日"_qs);
+    QCOMPARE(DayPanels[16]->accessibleDescription(), QString());
     // The mark leaves the fill as designed.
     QCOMPARE(DayPanels[17]->color(), clBtnFace);
 
@@ -294,6 +297,10 @@ void MonthAtAGlanceTest::cellsAreButtonsToAssistiveTechnology()
     QCOMPARE(cell->text(QAccessible::Name), u"2026年12月16日 水曜日"_qs);
     QVERIFY(cell->actionInterface());
     QVERIFY(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    QVERIFY(!cell->state().disabled);
+    // A cell that shows no day has nothing to open.
+    QVERIFY(QAccessible::queryAccessibleInterface(DayPanels[0])->state().disabled);
 
     cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(Form2->isVisible());
