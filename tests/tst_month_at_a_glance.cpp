@@ -154,7 +154,8 @@ void MonthAtAGlanceTest::errandsAreMarked()
     QCOMPARE(DayPanels[26]->toolTip(), QString());
     QCOMPARE(DayPanels[26]->accessibleDescription(), QString());
 
-    // Another month has its own marks; a failed rendering has none.
+    // Another month has its own marks; a failed rendering has none. January's holidays (元日, 成人の日)
+    // still name themselves in their tooltips.
     renderMonth(*mainWindow, u"2027"_qs, u"1"_qs);
     for (Panel *cell : DayPanels)
         QVERIFY(!cell->hasErrandMark() && cell->toolTip() == cell->holidayName());

@@ -222,6 +222,19 @@ class XSession:
         return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
                 int(fields["Width"]), int(fields["Height"]))
 
+    def window_icons(self, wid):
+        """The images of a window's _NET_WM_ICON: {(width, height): ARGB pixels row by row}; {} without one."""
+        window = self.display.create_resource_object("window", wid)
+        prop = window.get_full_property(self._atom("_NET_WM_ICON"), Xatom.CARDINAL)
+        values = list(prop.value) if prop is not None else []
+        icons = {}
+        # One image after another: its width, its height, then width × height pixels.
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            icons[(width, height)] = values[2:2 + width * height]
+            values = values[2 + width * height:]
+        return icons
+
     def close_window(self, wid):
         """Asks a window to close, as the close button of a window manager does (WM_DELETE_WINDOW)."""
         window = self.display.create_resource_object("window", wid)
