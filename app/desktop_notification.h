@@ -16,7 +16,9 @@ enum class NotificationResult {
 //
 // The session bus is first reached here, never at start-up. Everything that talks to the bus runs on a
 // worker thread of the global thread pool, so a bus that hangs cannot freeze the windows and the caller
-// never waits; the application object waits for that thread when it ends. Nothing is thrown and nothing
-// is printed, whatever the bus does: the notification only adds to what the windows show. The future
-// tells what happened, for whoever wants to know.
+// never waits. The application object waits for that thread when it ends, and Qt's own D-Bus thread
+// cannot be stopped while libdbus waits for a bus's handshake, which has no time limit: a bus that
+// accepts the connection and then never answers delays the program's end until it answers or goes away.
+// Nothing is thrown and nothing is printed, whatever the bus does: the notification only adds to what the
+// windows show. The future tells what happened, for whoever wants to know.
 QFuture<NotificationResult> sendDesktopNotification(const QString &summary, const QString &body);
