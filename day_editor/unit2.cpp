@@ -1,5 +1,6 @@
 #include "day_editor/unit2.h"
 
+#include "app/attention.h"
 #include "app/form_building.h"
 #include "app/handler_guard.h"
 #include "app/message_box.h"
@@ -244,6 +245,7 @@ void TForm2::TTimeTimer()
     switch (countDown(pace().secondsToCountDown(countdownClockNow()))) {
     case TickOutcome::TimeUp:
         TTime->stop();
+        askForAttention(this, QStringLiteral("時間です"), lblDay->text());
         showMessageBox(MessageBoxKind::Plain, QStringLiteral("時間です"));
         break;
     case TickOutcome::ShowTime:
