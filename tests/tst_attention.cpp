@@ -32,7 +32,10 @@ private:
 void AttentionTest::init()
 {
     log.clear();
-    setMessageBoxFunction([this](MessageBoxKind, const QString &, const QString &text) { log << u"box "_qs + text; });
+    setMessageBoxFunction([this](MessageBoxKind, const QString &, const QString &text) {
+        log << u"box "_qs + text;
+        return MessageBoxAnswer::Ok;
+    });
     mainWindow = makeMainWindow();
     mainWindow->show();
     editor = Form2 = new TForm2(mainWindow.get());
