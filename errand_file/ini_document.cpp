@@ -59,6 +59,26 @@ template <typename Text> qsizetype lineEnd(Text text, qsizetype from)
     return from;
 }
 
+// Calls visit(bracket, lineEnd) for each section header: a "[" with only blanks before it on its
+// line. The search for the next goes on after the header's line, so the walk is one pass.
+template <typename Text, typename Visit> void forEachHeader(Text text, Visit &&visit)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype bracket = find(text, '[', from, text.size());
+        if (bracket == text.size())
+            return;
+        from = bracket + 1;
+        qsizetype lineBegin = bracket;
+        while (lineBegin > 0 && isBlank(unitAt(text, lineBegin - 1)))
+            --lineBegin;
+        if (lineBegin > 0 && !isLineBreak(unitAt(text, lineBegin - 1)))
+            continue;
+        from = lineEnd(text, bracket);
+        visit(bracket, from);
+    }
+}
+
 QString foldedAscii(QString name)
 {
     for (QChar &c : name) {
@@ -114,31 +134,39 @@ qsizetype IniDocument::byteOffset(qsizetype unit) const
     return contentBegin_ + (encoding_.isUtf16() ? 2 * unit : unit);
 }
 
-// One pass: each "[" found is a header when only blanks stand before it on its line; the search then
-// goes on after the header's line.
+// The folded name of a header whose "[" is just before `begin`: up to the first "]", without blanks
+// around it. Headers of ASCII characters, all that the program writes, are read without a decoder.
+QString IniDocument::sectionName(QByteArrayView text, qsizetype begin, qsizetype end) const
+{
+    const QByteArrayView rest = text.sliced(begin, end - begin);
+    if (std::all_of(rest.begin(), rest.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        const qsizetype closing = rest.indexOf(']');
+        return foldedAscii(trimmedBlanks(QString::fromLatin1(closing < 0 ? rest : rest.first(closing))));
+    }
+    // Decoded before looking for "]", which can be the second byte of a CP932 character.
+    return sectionName(QStringView(decoded(begin, end)), 0, end - begin);
+}
+
+QString IniDocument::sectionName(QStringView text, qsizetype begin, qsizetype end) const
+{
+    const QStringView rest = text.sliced(begin, end - begin);
+    const qsizetype closing = rest.indexOf(u']');
+    return foldedAscii(trimmedBlanks(closing < 0 ? rest : rest.first(closing)));
+}
+
 template <typename Text> void IniDocument::indexSections(Text text)
 {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype bracket = find(text, '[', from, text.size());
-        if (bracket == text.size())
-            return;
-        from = bracket + 1;
-        qsizetype lineBegin = bracket;
-        while (lineBegin > 0 && isBlank(unitAt(text, lineBegin - 1)))
-            --lineBegin;
-        if (lineBegin > 0 && !isLineBreak(unitAt(text, lineBegin - 1)))
-            continue;
-        const qsizetype end = lineEnd(text, bracket);
-        // Decoded before looking for "]", which can be the second byte of a CP932 character.
-        const QString rest = decoded(bracket + 1, end);
-        const qsizetype closing = rest.indexOf(u']');
-        const QString name =
-            foldedAscii(trimmedBlanks(closing < 0 ? QStringView(rest) : QStringView(rest).first(closing)));
-        if (!sections_.contains(name))
-            sections_.insert(name, bracket);
-        from = end;
-    }
+    // Room for every header at once: growing the index step by step costs more than the walk that
+    // counts them. (Room for a name takes a couple of bytes until an entry fills it.)
+    qsizetype headers = 0;
+    forEachHeader(text, [&](qsizetype, qsizetype) { ++headers; });
+    sections_.reserve(headers);
+    forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
+        // The first of each name wins: a later one finds its entry taken.
+        qsizetype &first = sections_[sectionName(text, bracket + 1, end)].bracket;
+        if (first < 0)
+            first = bracket;
+    });
 }
 
 template <typename Text>
@@ -183,7 +211,7 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     if (found == sections_.constEnd())
         return std::nullopt;
     return withText([&](auto text) -> std::optional<QString> {
-        const KeySearch search = findKey(text, *found, key);
+        const KeySearch search = findKey(text, found->bracket, key);
         if (!search.matchingLine)
             return std::nullopt;
         return unwrapped(decoded(search.valueBegin, search.matchingLine->end));
@@ -205,7 +233,7 @@ std::optional<FileSplice> IniDocument::spliceFor(Text text, QStringView section,
     const QString keyLine = key.toString() + u'=' + value.toString();
     const auto found = sections_.constFind(foldedAscii(section.toString()));
     if (found != sections_.constEnd()) {
-        const KeySearch search = findKey(text, *found, key);
+        const KeySearch search = findKey(text, found->bracket, key);
         if (search.matchingLine) {
             const std::optional<QByteArray> encoded = encoding_.encode(value);
             if (!encoded)

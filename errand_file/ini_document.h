@@ -63,6 +63,8 @@ private:
     };
 
     template <typename Text> void indexSections(Text text);
+    QString sectionName(QByteArrayView text, qsizetype begin, qsizetype end) const;
+    QString sectionName(QStringView text, qsizetype begin, qsizetype end) const;
     template <typename Text> KeySearch findKey(Text text, qsizetype section, QStringView key) const;
     template <typename Text>
     std::optional<FileSplice> spliceFor(Text text, QStringView section, QStringView key, QStringView value) const;
@@ -78,6 +80,9 @@ private:
     qsizetype contentBegin_; // after the byte order mark
     QString utf16Text_;      // a UTF-16 file's units after the mark
     QByteArray lineBreak_;   // the file's first line break, encoded
-    // Where the first section of each name starts (its "["), by the name with ASCII letters in lower case.
-    QHash<QString, qsizetype> sections_;
+    struct SectionStart {
+        qsizetype bracket = -1; // where the first section of the name starts (its "["); -1 while none
+    };
+    // By the name with ASCII letters in lower case.
+    QHash<QString, SectionStart> sections_;
 };
