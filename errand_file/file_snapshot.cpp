@@ -37,6 +37,8 @@ bool readFully(int fd, char *data, qsizetype size)
         const ssize_t count = ::read(fd, data, size_t(size));
         if (count < 0 && errno == EINTR)
             continue;
+        if (count == 0)
+            errno = 0;
         if (count <= 0)
             return false;
         data += count;
@@ -84,11 +86,9 @@ FileSnapshot FileSnapshot::take(const QString &path)
     QByteArray bytes(qsizetype(before.st_size), Qt::Uninitialized);
     struct stat after;
     if (!readFully(file.fd(), bytes.data(), bytes.size())) {
+        // Ending before the size it had when opened, the file changed; else the system failed the read.
         snapshot.error = errno;
-        // A file that shrank while it was read ends early.
-        snapshot.outcome = ::fstat(file.fd(), &after) == 0 && !(FileVersion::of(after) == snapshot.version)
-                               ? Outcome::Changed
-                               : Outcome::Unreadable;
+        snapshot.outcome = snapshot.error == 0 ? Outcome::Changed : Outcome::Unreadable;
         return snapshot;
     }
     if (::fstat(file.fd(), &after) != 0) {
