@@ -79,24 +79,29 @@ template <typename Text, typename Visit> void forEachHeader(Text text, Visit &&v
     }
 }
 
+void foldAscii(QChar *characters, qsizetype count)
+{
+    for (QChar *c = characters; c < characters + count; ++c) {
+        if (*c >= u'A' && *c <= u'Z')
+            *c = QChar(c->unicode() + (u'a' - u'A'));
+    }
+}
+
 QString foldedAscii(QString name)
 {
-    for (QChar &c : name) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
+    foldAscii(name.data(), name.size());
     return name;
 }
 
-QString trimmedBlanks(QStringView text)
+template <typename View> View withoutBlanks(View text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin].unicode()))
+    while (begin < end && isBlank(unitAt(text, begin)))
         ++begin;
-    while (end > begin && isBlank(text[end - 1].unicode()))
+    while (end > begin && isBlank(unitAt(text, end - 1)))
         --end;
-    return text.sliced(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
 }
 
 } // namespace
@@ -134,39 +139,56 @@ qsizetype IniDocument::byteOffset(qsizetype unit) const
     return contentBegin_ + (encoding_.isUtf16() ? 2 * unit : unit);
 }
 
-// The folded name of a header whose "[" is just before `begin`: up to the first "]", without blanks
-// around it. Headers of ASCII characters, all that the program writes, are read without a decoder.
-QString IniDocument::sectionName(QByteArrayView text, qsizetype begin, qsizetype end) const
+// Appends the name of a header whose "[" is just before `begin`: up to the first "]", without blanks
+// around it. Headers of ASCII characters, all that the program writes, need no decoder.
+void IniDocument::appendSectionName(QByteArrayView text, qsizetype begin, qsizetype end)
 {
     const QByteArrayView rest = text.sliced(begin, end - begin);
     if (std::all_of(rest.begin(), rest.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
         const qsizetype closing = rest.indexOf(']');
-        return foldedAscii(trimmedBlanks(QString::fromLatin1(closing < 0 ? rest : rest.first(closing))));
+        const QByteArrayView name = withoutBlanks(closing < 0 ? rest : rest.first(closing));
+        names_.append(QLatin1String(name.data(), name.size()));
+        return;
     }
     // Decoded before looking for "]", which can be the second byte of a CP932 character.
-    return sectionName(QStringView(decoded(begin, end)), 0, end - begin);
+    const QString decodedRest = decoded(begin, end);
+    appendSectionName(QStringView(decodedRest), 0, decodedRest.size());
 }
 
-QString IniDocument::sectionName(QStringView text, qsizetype begin, qsizetype end) const
+void IniDocument::appendSectionName(QStringView text, qsizetype begin, qsizetype end)
 {
     const QStringView rest = text.sliced(begin, end - begin);
     const qsizetype closing = rest.indexOf(u']');
-    return foldedAscii(trimmedBlanks(closing < 0 ? rest : rest.first(closing)));
+    names_.append(withoutBlanks(closing < 0 ? rest : rest.first(closing)));
 }
 
+// The names are kept one after the other in names_, which is given room for all of them at once, so
+// that the index can hold views of them: no name is allocated on its own. A name takes at most as
+// many characters as its header has units.
 template <typename Text> void IniDocument::indexSections(Text text)
 {
-    // Room for every header at once: growing the index step by step costs more than the walk that
-    // counts them. (Room for a name takes a couple of bytes until an entry fills it.)
     qsizetype headers = 0;
-    forEachHeader(text, [&](qsizetype, qsizetype) { ++headers; });
+    qsizetype nameRoom = 0;
+    forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
+        ++headers;
+        nameRoom += end - bracket - 1;
+    });
+    names_.reserve(nameRoom);
     sections_.reserve(headers);
     forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
-        // The first of each name wins: a later one finds its entry taken.
-        qsizetype &first = sections_[sectionName(text, bracket + 1, end)].bracket;
-        if (first < 0)
+        const qsizetype start = names_.size();
+        appendSectionName(text, bracket + 1, end);
+        foldAscii(names_.data() + start, names_.size() - start);
+        const QStringView name = QStringView(names_).sliced(start);
+        // The first of each name wins: a later one finds the entry made, and its name is dropped again.
+        const qsizetype entries = sections_.size();
+        qsizetype &first = sections_[name];
+        if (sections_.size() > entries)
             first = bracket;
+        else
+            names_.truncate(start);
     });
+    Q_ASSERT(names_.capacity() >= nameRoom); // never moved, so the views stay valid
 }
 
 template <typename Text>
@@ -207,11 +229,12 @@ IniDocument::KeySearch IniDocument::findKey(Text text, qsizetype section, QStrin
 
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
 {
-    const auto found = sections_.constFind(foldedAscii(section.toString()));
+    const QString foldedSection = foldedAscii(section.toString());
+    const auto found = sections_.constFind(QStringView(foldedSection));
     if (found == sections_.constEnd())
         return std::nullopt;
     return withText([&](auto text) -> std::optional<QString> {
-        const KeySearch search = findKey(text, found->bracket, key);
+        const KeySearch search = findKey(text, *found, key);
         if (!search.matchingLine)
             return std::nullopt;
         return unwrapped(decoded(search.valueBegin, search.matchingLine->end));
@@ -220,10 +243,10 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 
 QString IniDocument::unwrapped(QStringView rawValue)
 {
-    const QString value = trimmedBlanks(rawValue);
+    const QStringView value = withoutBlanks(rawValue);
     if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
-        return value.sliced(1, value.size() - 2);
-    return value;
+        return value.sliced(1, value.size() - 2).toString();
+    return value.toString();
 }
 
 template <typename Text>
@@ -231,9 +254,10 @@ std::optional<FileSplice> IniDocument::spliceFor(Text text, QStringView section,
                                                  QStringView value) const
 {
     const QString keyLine = key.toString() + u'=' + value.toString();
-    const auto found = sections_.constFind(foldedAscii(section.toString()));
+    const QString foldedSection = foldedAscii(section.toString());
+    const auto found = sections_.constFind(QStringView(foldedSection));
     if (found != sections_.constEnd()) {
-        const KeySearch search = findKey(text, found->bracket, key);
+        const KeySearch search = findKey(text, *found, key);
         if (search.matchingLine) {
             const std::optional<QByteArray> encoded = encoding_.encode(value);
             if (!encoded)

@@ -30,6 +30,9 @@ class IniDocument {
 public:
     // Any bytes form a document; an empty array is a new file.
     explicit IniDocument(QByteArray fileBytes);
+    // The index points into the document's own text.
+    IniDocument(const IniDocument &) = delete;
+    IniDocument &operator=(const IniDocument &) = delete;
 
     const TextEncoding &encoding() const { return encoding_; }
 
@@ -63,8 +66,8 @@ private:
     };
 
     template <typename Text> void indexSections(Text text);
-    QString sectionName(QByteArrayView text, qsizetype begin, qsizetype end) const;
-    QString sectionName(QStringView text, qsizetype begin, qsizetype end) const;
+    void appendSectionName(QByteArrayView text, qsizetype begin, qsizetype end);
+    void appendSectionName(QStringView text, qsizetype begin, qsizetype end);
     template <typename Text> KeySearch findKey(Text text, qsizetype section, QStringView key) const;
     template <typename Text>
     std::optional<FileSplice> spliceFor(Text text, QStringView section, QStringView key, QStringView value) const;
@@ -80,9 +83,8 @@ private:
     qsizetype contentBegin_; // after the byte order mark
     QString utf16Text_;      // a UTF-16 file's units after the mark
     QByteArray lineBreak_;   // the file's first line break, encoded
-    struct SectionStart {
-        qsizetype bracket = -1; // where the first section of the name starts (its "["); -1 while none
-    };
-    // By the name with ASCII letters in lower case.
-    QHash<QString, SectionStart> sections_;
+    // The sections' names, ASCII letters in lower case, one after the other; never grows once built.
+    QString names_;
+    // Where the first section of each name starts (its "["), by its name in names_.
+    QHash<QStringView, qsizetype> sections_;
 };
