@@ -21,11 +21,10 @@
 //
 // Building a document decides the encoding and walks the file once, indexing the first section of
 // each name; keys and values are looked at only when a section is asked for, so every action costs
-// time in proportion to the file whatever the names. Memory: the file's bytes (twice more for a
-// UTF-16 file, whose units are kept as text), plus one index entry of about 100 bytes for each
-// distinct section name. A header takes at least four bytes ("[a]" and a line break), so the
-// whole stays within about 25 times the file for a file of nothing but distinct headers and close to
-// the file's size for real errand files.
+// time in proportion to the file whatever the names. Memory: the file's bytes (twice that again for a
+// UTF-16 file, whose units are kept as text), plus two bytes for each character of a header's name
+// and an index entry of about 40 bytes for each distinct name: at most about 8 times the file for a
+// file of nothing but short, distinct headers, and little beyond the file's size for errand files.
 class IniDocument {
 public:
     // Any bytes form a document; an empty array is a new file.
