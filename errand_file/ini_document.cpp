@@ -59,8 +59,9 @@ template <typename Text> qsizetype lineEnd(Text text, qsizetype from)
     return from;
 }
 
-// Calls visit(bracket, lineEnd) for each section header: a "[" with only blanks before it on its
-// line. The search for the next goes on after the header's line, so the walk is one pass.
+// Calls visit(bracket, lineEnd) for each section header, a "[" with only blanks before it on its
+// line, until it returns false. The search for the next goes on after the header's line, so the walk
+// is one pass.
 template <typename Text, typename Visit> void forEachHeader(Text text, Visit &&visit)
 {
     qsizetype from = 0;
@@ -75,7 +76,8 @@ template <typename Text, typename Visit> void forEachHeader(Text text, Visit &&v
         if (lineBegin > 0 && !isLineBreak(unitAt(text, lineBegin - 1)))
             continue;
         from = lineEnd(text, bracket);
-        visit(bracket, from);
+        if (!visit(bracket, from))
+            return;
     }
 }
 
@@ -123,7 +125,6 @@ IniDocument::IniDocument(QByteArray fileBytes)
         const bool crLf = end == text.size() ||
                           (unitAt(text, end) == u'\r' && end + 1 < text.size() && unitAt(text, end + 1) == u'\n');
         lineBreak_ = *encoding_.encode(crLf ? QStringLiteral("\r\n") : QString(QChar(unitAt(text, end))));
-        indexSections(text);
     });
 }
 
@@ -141,44 +142,56 @@ qsizetype IniDocument::byteOffset(qsizetype unit) const
 
 // Appends the name of a header whose "[" is just before `begin`: up to the first "]", without blanks
 // around it. Headers of ASCII characters, all that the program writes, need no decoder.
-void IniDocument::appendSectionName(QByteArrayView text, qsizetype begin, qsizetype end)
+void IniDocument::appendSectionName(QString &names, QByteArrayView text, qsizetype begin, qsizetype end) const
 {
     const QByteArrayView rest = text.sliced(begin, end - begin);
     if (std::all_of(rest.begin(), rest.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
         const qsizetype closing = rest.indexOf(']');
         const QByteArrayView name = withoutBlanks(closing < 0 ? rest : rest.first(closing));
-        names_.append(QLatin1String(name.data(), name.size()));
+        names.append(QLatin1String(name.data(), name.size()));
         return;
     }
     // Decoded before looking for "]", which can be the second byte of a CP932 character.
     const QString decodedRest = decoded(begin, end);
-    appendSectionName(QStringView(decodedRest), 0, decodedRest.size());
+    appendSectionName(names, QStringView(decodedRest), 0, decodedRest.size());
 }
 
-void IniDocument::appendSectionName(QStringView text, qsizetype begin, qsizetype end)
+void IniDocument::appendSectionName(QString &names, QStringView text, qsizetype begin, qsizetype end) const
 {
     const QStringView rest = text.sliced(begin, end - begin);
     const qsizetype closing = rest.indexOf(u']');
-    names_.append(withoutBlanks(closing < 0 ? rest : rest.first(closing)));
+    names.append(withoutBlanks(closing < 0 ? rest : rest.first(closing)));
+}
+
+void IniDocument::indexSections()
+{
+    if (indexed_)
+        return;
+    withText([this](auto text) { buildIndex(text); });
+    indexed_ = true;
 }
 
 // The names are kept one after the other in names_, which is given room for all of them at once, so
 // that the index can hold views of them: no name is allocated on its own. A name takes at most as
-// many characters as its header has units.
-template <typename Text> void IniDocument::indexSections(Text text)
+// many characters as the rest of its header line has units. Counting the headers first costs a
+// second walk, cheaper than growing the index and the names step by step.
+template <typename Text> void IniDocument::buildIndex(Text text)
 {
     qsizetype headers = 0;
     qsizetype nameRoom = 0;
     forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
         ++headers;
         nameRoom += end - bracket - 1;
+        return true;
     });
     names_.reserve(nameRoom);
     sections_.reserve(headers);
+    [[maybe_unused]] const QChar *const names = names_.constData();
     forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
         const qsizetype start = names_.size();
-        appendSectionName(text, bracket + 1, end);
-        foldAscii(names_.data() + start, names_.size() - start);
+        appendSectionName(names_, text, bracket + 1, end);
+        if (names_.size() > start)
+            foldAscii(names_.data() + start, names_.size() - start);
         const QStringView name = QStringView(names_).sliced(start);
         // The first of each name wins: a later one finds the entry made, and its name is dropped again.
         const qsizetype entries = sections_.size();
@@ -187,8 +200,30 @@ template <typename Text> void IniDocument::indexSections(Text text)
             first = bracket;
         else
             names_.truncate(start);
+        return true;
     });
-    Q_ASSERT(names_.capacity() >= nameRoom); // never moved, so the views stay valid
+    Q_ASSERT(names_.isEmpty() || names_.constData() == names); // never moved, so the views stay valid
+}
+
+template <typename Text> std::optional<qsizetype> IniDocument::findSection(Text text, QStringView section) const
+{
+    const QString wanted = foldedAscii(section.toString());
+    if (indexed_) {
+        const auto found = sections_.constFind(QStringView(wanted));
+        return found == sections_.constEnd() ? std::nullopt : std::optional<qsizetype>(*found);
+    }
+    std::optional<qsizetype> found;
+    QString name;
+    forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
+        name.truncate(0); // keeps its room for the next name
+        appendSectionName(name, text, bracket + 1, end);
+        if (!name.isEmpty())
+            foldAscii(name.data(), name.size());
+        if (name == wanted)
+            found = bracket;
+        return !found;
+    });
+    return found;
 }
 
 template <typename Text>
@@ -229,11 +264,10 @@ IniDocument::KeySearch IniDocument::findKey(Text text, qsizetype section, QStrin
 
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
 {
-    const QString foldedSection = foldedAscii(section.toString());
-    const auto found = sections_.constFind(QStringView(foldedSection));
-    if (found == sections_.constEnd())
-        return std::nullopt;
     return withText([&](auto text) -> std::optional<QString> {
+        const std::optional<qsizetype> found = findSection(text, section);
+        if (!found)
+            return std::nullopt;
         const KeySearch search = findKey(text, *found, key);
         if (!search.matchingLine)
             return std::nullopt;
@@ -254,9 +288,7 @@ std::optional<FileSplice> IniDocument::spliceFor(Text text, QStringView section,
                                                  QStringView value) const
 {
     const QString keyLine = key.toString() + u'=' + value.toString();
-    const QString foldedSection = foldedAscii(section.toString());
-    const auto found = sections_.constFind(QStringView(foldedSection));
-    if (found != sections_.constEnd()) {
+    if (const std::optional<qsizetype> found = findSection(text, section)) {
         const KeySearch search = findKey(text, *found, key);
         if (search.matchingLine) {
             const std::optional<QByteArray> encoded = encoding_.encode(value);

@@ -19,10 +19,10 @@
 // "'" loses that pair. Names match without regard to ASCII case; the first matching section, and in it
 // the first matching key, wins. "#" means nothing and there are no comments after a value.
 //
-// Building a document decides the encoding and walks the file once, indexing the first section of
-// each name; keys and values are looked at only when a section is asked for, so every action costs
-// time in proportion to the file whatever the names. Memory: the file's bytes (twice that again for a
-// UTF-16 file, whose units are kept as text), plus two bytes for each character of a header's name
+// Building a document decides the encoding; indexing it walks the file once and indexes the first
+// section of each name. Keys and values are looked at only when a section is asked for, so every
+// action costs time in proportion to the file whatever the names. Memory: the file's bytes (twice that again for a
+// UTF-16 file, whose units are kept as text), plus room of two bytes for each unit of a header line
 // and an index entry of about 40 bytes for each distinct name: at most about 8 times the file for a
 // file of nothing but short, distinct headers, and little beyond the file's size for errand files.
 class IniDocument {
@@ -34,6 +34,10 @@ public:
     IniDocument &operator=(const IniDocument &) = delete;
 
     const TextEncoding &encoding() const { return encoding_; }
+
+    // Indexes the first section of each name in one walk, for a caller that looks up many sections;
+    // without it, each lookup walks the headers until it finds its section. Later calls do nothing.
+    void indexSections();
 
     // The value of the first `key` in the first section named `section`; nullopt when either is missing.
     std::optional<QString> value(QStringView section, QStringView key) const;
@@ -64,9 +68,10 @@ private:
         std::optional<Line> lastKeyLine;
     };
 
-    template <typename Text> void indexSections(Text text);
-    void appendSectionName(QByteArrayView text, qsizetype begin, qsizetype end);
-    void appendSectionName(QStringView text, qsizetype begin, qsizetype end);
+    template <typename Text> void buildIndex(Text text);
+    template <typename Text> std::optional<qsizetype> findSection(Text text, QStringView section) const;
+    void appendSectionName(QString &names, QByteArrayView text, qsizetype begin, qsizetype end) const;
+    void appendSectionName(QString &names, QStringView text, qsizetype begin, qsizetype end) const;
     template <typename Text> KeySearch findKey(Text text, qsizetype section, QStringView key) const;
     template <typename Text>
     std::optional<FileSplice> spliceFor(Text text, QStringView section, QStringView key, QStringView value) const;
@@ -82,6 +87,7 @@ private:
     qsizetype contentBegin_; // after the byte order mark
     QString utf16Text_;      // a UTF-16 file's units after the mark
     QByteArray lineBreak_;   // the file's first line break, encoded
+    bool indexed_ = false;
     // The sections' names, ASCII letters in lower case, one after the other; never grows once built.
     QString names_;
     // Where the first section of each name starts (its "["), by its name in names_.
