@@ -14,8 +14,9 @@ char16_t unitAt(QStringView text, qsizetype position)
     return text[position].unicode();
 }
 
-// Position of the first `ascii` in [from, to), or `to`. In CP932 the characters looked for here ("[",
-// "=") never occur as the second byte of a two-byte character, nor do blanks, ";" and line breaks.
+// Position of the first `ascii` in [from, to), or `to`. In CP932 "=", ";", blanks and line breaks never
+// occur as the second byte of a two-byte character; "[" can, but then follows its first byte and so is
+// never taken for the start of a header.
 qsizetype find(QByteArrayView text, char ascii, qsizetype from, qsizetype to)
 {
     const qsizetype at = text.first(to).indexOf(ascii, from);

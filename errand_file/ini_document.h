@@ -21,10 +21,10 @@
 //
 // Building a document decides the encoding; indexing it walks the file once and indexes the first
 // section of each name. Keys and values are looked at only when a section is asked for, so every
-// action costs time in proportion to the file whatever the names. Memory: the file's bytes (twice that again for a
-// UTF-16 file, whose units are kept as text), plus room of two bytes for each unit of a header line
-// and an index entry of about 40 bytes for each distinct name: at most about 8 times the file for a
-// file of nothing but short, distinct headers, and little beyond the file's size for errand files.
+// action costs time in proportion to the file whatever the names. Memory: the file's bytes (twice
+// that again for a UTF-16 file, whose units are kept as text); an index adds room of two bytes for
+// each unit of a header line and an entry of about 40 bytes for each distinct name: at most about 8
+// times the file for a file of nothing but short, distinct headers, little for errand files.
 class IniDocument {
 public:
     // Any bytes form a document; an empty array is a new file.
