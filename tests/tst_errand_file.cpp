@@ -190,6 +190,8 @@ void TestErrandFile::readingRules()
     ErrandFile file(folder.path);
     const QString fallback = QStringLiteral("(default)");
     QCOMPARE(file.read(section, key, fallback), value.value_or(fallback));
+    // The first read walks the headers; a second one indexes them.
+    QCOMPARE(file.read(section, key, fallback), value.value_or(fallback));
 }
 
 void TestErrandFile::lineEnds_data()

@@ -134,8 +134,10 @@ void TestErrandFileEncoding::cp932Names()
     QFETCH(QByteArray, file);
     QFETCH(QString, section);
     QFETCH(std::optional<QString>, value);
-    const IniDocument document(file);
+    IniDocument document(file);
     QCOMPARE(document.encoding().kind(), Kind::Cp932);
+    QCOMPARE(document.value(section, QStringLiteral("Youzi")), value);
+    document.indexSections();
     QCOMPARE(document.value(section, QStringLiteral("Youzi")), value);
 }
 
