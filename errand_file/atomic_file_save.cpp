@@ -171,8 +171,9 @@ public:
         if (::fchmod(file_->fd(), existing.mode & 07777) != 0)
             refuseFor(errno);
         // Only the superuser can give the file back to its owner; anybody else saves it as their own.
-        if (existing.owner != ::geteuid() || existing.group != ::getegid()) [[maybe_unused]]
-            const int ignored = ::fchown(file_->fd(), existing.owner, existing.group);
+        if (existing.owner != ::geteuid() || existing.group != ::getegid()) {
+            [[maybe_unused]] const int ignored = ::fchown(file_->fd(), existing.owner, existing.group);
+        }
     }
     void flushAndClose()
     {
