@@ -1,7 +1,18 @@
-// How long the errand file takes with 100 years of daily errands (36 525 sections of about 100
-// characters), in UTF-8 and in CP932: opening a day, the 41 reads of a search on one open, and saving
-// a day, each against the time to read the file's bytes into memory. Targets: opening and searching
-// within 3x that time, saving within 3x that time plus one flush to disk. Prints; asserts nothing.
+// The errand file against its floors, with daily errands of about 100 characters over 1, 10, 100 and
+// 300 years, in UTF-8 and in CP932. Runs alternate with their floors, so that both meet the same disk
+// and the same load; the figures are medians.
+//
+// - Save a day against the durable floor: the irreducible steps of any safe save of the file with no
+//   parsing (the same flock, read the whole file, write the same bytes to a temporary file,
+//   fdatasync, rename, fsync the folder). Target: save / floor <= 1.15 at 10 and 100 years.
+// - Open a day and a search (41 days on one open), against reading the file's bytes (printed, no
+//   target) and against QSettings (IniFormat) on a UTF-8 copy changed since its last read. Target:
+//   at least 4x faster than QSettings at 10 and 100 years.
+// - Growth: open, search and save cost in proportion to the file: a 300-year file at most 3.5x a
+//   100-year one.
+// - Names that differ only in characters other than ASCII (40 000 sections): opening a day stays
+//   within the same multiple of the read as for dates.
+// Prints; asserts nothing.
 
 #include "errand_file/cp932_codec.h"
 #include "errand_file/errand_file.h"
@@ -9,21 +20,23 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int days = 36'525;
-constexpr int repetitions = 31;
 const QDate firstDay(1926, 1, 1);
+const QString youzi = QStringLiteral("Youzi");
 
 QString dayKey(const QDate &date)
 {
@@ -43,14 +56,21 @@ QString errandOf(int day)
     return text.left(100);
 }
 
-QByteArray errandFileText()
+QString errandFileText(int days)
 {
     QString text;
-    text.reserve(days * 120);
+    text.reserve(qsizetype(days) * 120);
     for (int day = 0; day < days; ++day)
         text += u'[' + dayKey(firstDay.addDays(day)) + QStringLiteral("]\r\nYouzi=") + errandOf(day) +
                 QStringLiteral("\r\n");
-    return text.toUtf8();
+    return text;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
 }
 
 double median(std::vector<qint64> nanoseconds)
@@ -59,113 +79,195 @@ double median(std::vector<qint64> nanoseconds)
     return double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
 }
 
-qint64 threadCpuNanoseconds()
+qint64 timed(const std::function<void()> &run)
 {
-    timespec now;
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed();
 }
 
-// The median time of `run`, and the median processor time this thread spent in it: on a machine that
-// other work shares, the second shows what the time would be without the waits for a processor.
-struct Timing {
-    double milliseconds;
-    double cpuMilliseconds;
-};
-
-Timing medianTiming(const std::function<void(int)> &run)
+// Runs the candidates in turn, `repetitions` rounds; the median milliseconds of each.
+std::vector<double> alternating(int repetitions, const std::vector<std::function<void(int)>> &candidates)
 {
-    std::vector<qint64> times;
-    std::vector<qint64> cpuTimes;
+    std::vector<std::vector<qint64>> times(candidates.size());
     for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        const qint64 cpuStart = threadCpuNanoseconds();
-        timer.start();
-        run(i);
-        times.push_back(timer.nsecsElapsed());
-        cpuTimes.push_back(threadCpuNanoseconds() - cpuStart);
+        for (size_t c = 0; c < candidates.size(); ++c)
+            times[c].push_back(timed([&] { candidates[c](i); }));
     }
-    return {median(times), median(cpuTimes)};
+    std::vector<double> medians;
+    for (const auto &t : times)
+        medians.push_back(median(t));
+    return medians;
 }
 
-Timing readBytesTiming(const QString &path)
+QByteArray readBytes(const QString &path)
 {
-    return medianTiming([&](int) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.readAll().isEmpty())
-            qFatal("cannot read %s", qPrintable(path));
-    });
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
 }
 
-// Writing a file of the same size and flushing it and its folder to disk: what any durable save of
-// these bytes costs, whatever else it does.
-void writeAndFlush(const QString &folder, const QByteArray &bytes)
+// The durable floor of a save: what any save of the file that survives a crash does, without
+// looking at the content.
+void durableFloor(const QString &path, const QString &folder)
 {
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/flush.tmp"));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0)
-        qFatal("cannot write the flush probe");
-    ::close(fd);
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0 || ::flock(folderFd, LOCK_EX) != 0)
+        qFatal("floor: cannot lock the folder");
+    const QByteArray bytes = readBytes(path);
+    const QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.floor.tmp"));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fdatasync(fd) != 0 ||
+        ::close(fd) != 0 || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        qFatal("floor: cannot save");
     ::fsync(folderFd);
     ::close(folderFd);
 }
 
-void measure(const char *title, const QString &path, const QByteArray &bytes, const QString &folder)
+// A new modification time, so that QSettings reads the file again instead of answering from its cache.
+void touch(const QString &path)
 {
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
-    }
-    const QString youzi = QStringLiteral("Youzi");
-    const Timing read = readBytesTiming(path);
-    const Timing open = medianTiming([&](int i) {
-        ErrandFile file(path);
-        if (file.read(dayKey(firstDay.addDays(days / 2 + i)), youzi).isEmpty())
-            qFatal("day not found");
-    });
-    const Timing search = medianTiming([&](int i) {
-        ErrandFile file(path);
-        const QDate gridStart = firstDay.addDays(days / 3 + 31 * i);
-        for (int cell = 0; cell < 41; ++cell)
-            file.read(dayKey(gridStart.addDays(cell)), youzi);
-    });
-    // Saves and flush probes take turns, so that both meet the same disk.
-    std::vector<qint64> saves;
-    std::vector<qint64> flushes;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        ErrandFile(path).write(dayKey(firstDay.addDays(days / 4 + 97 * i)), youzi,
-                               errandOf(i) + QStringLiteral("（変更）"));
-        saves.push_back(timer.nsecsElapsed());
-        timer.restart();
-        writeAndFlush(folder, bytes);
-        flushes.push_back(timer.nsecsElapsed());
-    }
-    const double save = median(saves);
-    const double flush = median(flushes);
+    static long nanoseconds = 0;
+    const timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000 + (++nanoseconds), nanoseconds}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
 
-    std::printf("%s: %.1f MB; reading its bytes into memory takes %.2f ms (processor %.2f ms)\n", title,
-                double(bytes.size()) / 1e6, read.milliseconds, read.cpuMilliseconds);
-    std::printf("  open a day           %7.2f ms = %.2fx the read (processor %.2fx; target 3x)\n", open.milliseconds,
-                open.milliseconds / read.milliseconds, open.cpuMilliseconds / read.cpuMilliseconds);
-    std::printf("  search, 41 sections  %7.2f ms = %.2fx the read (processor %.2fx; target 3x)\n", search.milliseconds,
-                search.milliseconds / read.milliseconds, search.cpuMilliseconds / read.cpuMilliseconds);
-    std::printf("  save a day           %7.2f ms = %.2fx the read + one write and flush of the file, %.2f ms "
-                "(target 3x + flush)\n",
-                save, (save - flush) / read.milliseconds, flush);
+struct Figures {
+    double bytes = 0;
+    double read = 0;
+    double open = 0;
+    double search = 0;
+    double save = 0;
+    double floor = 0;
+};
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT MET";
+}
+
+Figures measure(const char *encoding, int years, bool withQSettings)
+{
+    const int days = int(firstDay.daysTo(firstDay.addYears(years)));
+    const int repetitions = years >= 100 ? 11 : 21;
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    const QString text = errandFileText(days);
+    const QByteArray bytes = qstrcmp(encoding, "UTF-8") == 0 ? text.toUtf8() : *Cp932Codec::encode(text);
+    writeFile(path, bytes);
+    const auto day = [&](int i) { return dayKey(firstDay.addDays((days / 2 + 97 * i) % days)); };
+
+    Figures figures;
+    figures.bytes = double(bytes.size());
+    const std::vector<double> reading =
+        alternating(repetitions, {[&](int) { readBytes(path); },
+                                  [&](int i) {
+                                      if (ErrandFile(path).read(day(i), youzi).isEmpty())
+                                          qFatal("day not found");
+                                  },
+                                  [&](int i) {
+                                      ErrandFile file(path);
+                                      const QDate gridStart =
+                                          firstDay.addDays((days / 3 + 31 * i) % std::max(1, days - 42));
+                                      for (int cell = 0; cell < 41; ++cell)
+                                          file.read(dayKey(gridStart.addDays(cell)), youzi);
+                                  }});
+    figures.read = reading[0];
+    figures.open = reading[1];
+    figures.search = reading[2];
+    const std::vector<double> saving =
+        alternating(repetitions, {[&](int i) { ErrandFile(path).write(day(i), youzi, errandOf(i) + u'。'); },
+                                  [&](int) { durableFloor(path, folder.path()); }});
+    figures.save = saving[0];
+    figures.floor = saving[1];
+
+    std::printf("%s, %d years (%d sections, %.1f MB): reading the bytes %.2f ms\n", encoding, years, days,
+                figures.bytes / 1e6, figures.read);
+    const bool targeted = years >= 10;
+    std::printf("  save a day          %8.2f ms = %.2fx the durable floor (%.2f ms)%s\n", figures.save,
+                figures.save / figures.floor, figures.floor,
+                targeted ? (figures.save / figures.floor <= 1.15 ? "; target <= 1.15 met" : "; target <= 1.15 NOT MET")
+                         : "");
+    if (withQSettings) {
+        const QString copy = folder.filePath(QStringLiteral("qsettings.ini"));
+        writeFile(copy, text.toUtf8());
+        const std::vector<double> qsettings =
+            alternating(repetitions, {[&](int i) {
+                                          touch(copy);
+                                          QSettings settings(copy, QSettings::IniFormat);
+                                          if (settings.value(day(i) + u'/' + youzi).toString().isEmpty())
+                                              qFatal("QSettings: day not found");
+                                      },
+                                      [&](int i) {
+                                          touch(copy);
+                                          QSettings settings(copy, QSettings::IniFormat);
+                                          const QDate gridStart =
+                                              firstDay.addDays((days / 3 + 31 * i) % std::max(1, days - 42));
+                                          for (int cell = 0; cell < 41; ++cell)
+                                              settings.value(dayKey(gridStart.addDays(cell)) + u'/' + youzi);
+                                      }});
+        const auto line = [&](const char *what, double ours, double theirs) {
+            std::printf("  %-19s %8.2f ms = %.2fx the read; QSettings %.2f ms, %.1fx faster%s\n", what, ours,
+                        ours / figures.read, theirs, theirs / ours,
+                        targeted ? (theirs / ours >= 4 ? "; target >= 4x met" : "; target >= 4x NOT MET") : "");
+        };
+        line("open a day", figures.open, qsettings[0]);
+        line("search, 41 days", figures.search, qsettings[1]);
+    } else {
+        std::printf("  open a day          %8.2f ms = %.2fx the read\n", figures.open, figures.open / figures.read);
+        std::printf("  search, 41 days     %8.2f ms = %.2fx the read\n", figures.search, figures.search / figures.read);
+    }
+    return figures;
+}
+
+void hostileNames()
+{
+    constexpr int sections = 40'000;
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    QString text;
+    for (int i = 0; i < sections; ++i)
+        text += QStringLiteral("[予定%1%2]\r\nYouzi=%3\r\n")
+                    .arg(QChar(0x4E00 + i % 20'000))
+                    .arg(QChar(0x3041 + i / 20'000))
+                    .arg(i);
+    writeFile(path, text.toUtf8());
+    const std::vector<double> times = alternating(
+        11, {[&](int) { readBytes(path); },
+             [&](int i) { ErrandFile(path).read(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi); },
+             [&](int i) {
+                 ErrandFile(path).write(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi, QStringLiteral("x"));
+             }});
+    std::printf("Names that differ only in other characters than ASCII (%d sections, %.1f MB):\n"
+                "  open a day %.2f ms = %.2fx the read (%.2f ms); save %.2f ms\n",
+                sections, double(text.toUtf8().size()) / 1e6, times[1], times[1] / times[0], times[0], times[2]);
 }
 
 } // namespace
 
 int main()
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
-    const QByteArray utf8 = errandFileText();
-    measure("UTF-8", path, utf8, folder.path());
-    measure("CP932", path, *Cp932Codec::encode(QString::fromUtf8(utf8)), folder.path());
+    std::map<int, Figures> utf8;
+    for (const int years : {1, 10, 100}) {
+        utf8[years] = measure("UTF-8", years, true);
+        measure("CP932", years, false);
+    }
+    utf8[300] = measure("UTF-8", 300, false);
+
+    std::printf("Growth, UTF-8 (cost of 300 years / cost of 100 years; file %.2fx; target <= 3.5x):\n",
+                utf8[300].bytes / utf8[100].bytes);
+    const auto growth = [&](const char *what, double Figures::*field) {
+        std::printf("  %-8s", what);
+        for (const int years : {1, 10, 100, 300})
+            std::printf(" %4d y %8.2f ms", years, utf8[years].*field);
+        const double ratio = utf8[300].*field / (utf8[100].*field);
+        std::printf("   300/100 = %.2fx, target %s\n", ratio, verdict(ratio <= 3.5));
+    };
+    growth("open", &Figures::open);
+    growth("search", &Figures::search);
+    growth("save", &Figures::save);
+    hostileNames();
     return 0;
 }

@@ -1,7 +1,8 @@
 // One whole search ("用事の日付を探す") of a month over an errand file of 100 years of daily errands
-// (36 525 sections), against the time to read the file's bytes into memory. A search opens the
-// file once and reads its 41 sections from one parse: one pass over the file per search, however
-// many days are read. Prints; asserts nothing.
+// (36 525 sections), against the time to read the file's bytes into memory (printed; the targets of
+// the errand file are in bench_errand_file). A search opens the file once and reads its 41 sections
+// from one parse: one pass over the file per search, however many days are read. Prints; asserts
+// nothing.
 
 #include "app/message_box.h"
 #include "day_editor/unit2.h"
@@ -89,7 +90,7 @@ int main(int argc, char *argv[])
 
     std::printf("errand file: %d sections, %lld bytes\n", days, qlonglong(QFile(path).size()));
     std::printf("read the bytes      %8.2f ms\n", readBytes);
-    std::printf("one whole search    %8.2f ms  (%.2fx reading the bytes; target <= 3x)\n", search, search / readBytes);
+    std::printf("one whole search    %8.2f ms  (%.2fx reading the bytes)\n", search, search / readBytes);
     QFile::remove(path);
     return 0;
 }

@@ -1,44 +1,24 @@
 #pragma once
 
-#include "errand_file/file_reader.h"
+#include "errand_file/file_splice.h"
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
-#include <optional>
-#include <span>
+#include <functional>
 
-class QLockFile;
-
-// One save of a file by another copy of itself: the new content goes to a temporary file in the same
-// folder, is flushed to disk and renamed over the file, so that a crash or a power cut at any moment
-// leaves either the old file or the new one. A lock file beside it is held from the read of the old
-// content to the rename, so that two running copies of the program saving at once lose neither save.
-// A symbolic link stays a link; the file it points to is replaced, keeping its permissions.
+// Saves a file by editing its current content: the new content goes to a temporary file in the same
+// folder, is flushed to disk and renamed over the file, and the folder is flushed, so that a crash or
+// a power cut at any moment leaves either the old file or the new one. Ownership and permissions are
+// kept; a symbolic link stays a link and the file it points to is replaced.
 //
-// Every refusal of the system throws AppError("<path> に書き込めません") and leaves the file as it was.
-class AtomicFileSave {
-public:
-    // Takes the lock (a lock left by a process that has ended is taken over). `path` names the file in
-    // the error message.
-    explicit AtomicFileSave(const QString &path);
-    ~AtomicFileSave();
-    AtomicFileSave(const AtomicFileSave &) = delete;
-    AtomicFileSave &operator=(const AtomicFileSave &) = delete;
-
-    // The file's bytes; nullopt when it does not exist yet. Throws when it exists but cannot be read:
-    // an unreadable file is never taken for an empty one and overwritten.
-    // The observer sees the bytes as they are read (FileReader::read).
-    std::optional<QByteArray> currentBytes(const FileReader::PartObserver &observer = {}) const;
-
-    // Replaces the file with the pieces, one after the other. Throws when the file is read-only (no
-    // write permission for this process, or for anybody) or the system refuses any step.
-    void replaceWith(std::span<const QByteArrayView> pieces);
-
-private:
-    [[noreturn]] void refuse() const;
-
-    QString shownPath_;
-    QString targetPath_; // symbolic links resolved
-    std::unique_ptr<QLockFile> lock_;
-};
+// A kernel lock on the folder is held from the read of the current content to the rename: two copies
+// of the program never interleave their saves, and the lock ends with the process that holds it.
+// Under it, the temporary files that interrupted saves of this file left behind are removed. When
+// another program changes the file between the read and the rename, the save starts over, a few
+// times at most.
+//
+// `edit` gets the current bytes (empty for a file that does not exist yet) and returns the new
+// content. Every refusal throws AppError("<full path> に書き込めません.\n<reason>") and leaves the
+// file as it was. A file that exists but cannot be read whole (not a regular file, above 1 GiB,
+// unreadable) is refused, never taken for an empty one.
+void saveAtomically(const QString &path, const std::function<FileSplice(QByteArray current)> &edit);

@@ -4,7 +4,6 @@
 #include <memory>
 
 class IniDocument;
-struct FileSplice;
 
 // The access object of the errand file: one per user action, released before the action's handler
 // ends. Constructing it never touches the file and cannot fail.
@@ -16,21 +15,19 @@ public:
     ErrandFile &operator=(const ErrandFile &) = delete;
 
     // The value of `key` in `section`, or defaultValue when the file, the section or the key is
-    // missing (an unreadable file reads as missing). Never fails. The file is read and parsed by the
-    // first read only; later reads of this object use that parse. Values come back exactly as saved,
-    // except that any line break comes back as CR LF.
+    // missing. A file that cannot be read (not a regular file, above 1 GiB, no permission) reads as
+    // missing. Never fails. The first read reads the file; later reads of this object use what it
+    // read, until a save. Values come back exactly as saved, except that any line break comes back as
+    // CR LF.
     QString read(const QString &section, const QString &key, const QString &defaultValue = QString());
 
     // Saves one value: atomic, durable, locked against other copies of the program, and changing no
-    // byte of the file that it need not change. Throws AppError("<full path> に書き込めません") when
-    // the system refuses; nothing on disk changes then.
+    // byte of the file that it need not change (atomic_file_save.h). Throws
+    // AppError("<full path> に書き込めません.\n<reason>") when the system refuses; nothing on disk
+    // changes then.
     void write(const QString &section, const QString &key, const QString &value);
 
 private:
-    const IniDocument &document();
-
     QString path_;
     std::unique_ptr<IniDocument> document_;
-    // What this object last saved, parsed only if it reads again.
-    std::unique_ptr<FileSplice> savedContent_;
 };

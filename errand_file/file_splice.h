@@ -16,13 +16,4 @@ struct FileSplice {
         return {QByteArrayView(base).first(offset), QByteArrayView(inserted),
                 QByteArrayView(base).sliced(offset + removed)};
     }
-
-    QByteArray applied() const
-    {
-        QByteArray bytes;
-        bytes.reserve(base.size() - removed + inserted.size());
-        for (const QByteArrayView piece : pieces())
-            bytes.append(piece);
-        return bytes;
-    }
 };

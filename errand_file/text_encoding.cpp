@@ -2,9 +2,10 @@
 
 #include "errand_file/cp932_codec.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
-std::optional<TextEncoding> TextEncoding::byByteOrderMark(QByteArrayView fileBytes)
+TextEncoding TextEncoding::of(QByteArrayView fileBytes)
 {
     if (fileBytes.startsWith("\xFF\xFE"))
         return TextEncoding(Kind::Utf16Le);
@@ -12,21 +13,7 @@ std::optional<TextEncoding> TextEncoding::byByteOrderMark(QByteArrayView fileByt
         return TextEncoding(Kind::Utf16Be);
     if (fileBytes.startsWith("\xEF\xBB\xBF"))
         return TextEncoding(Kind::Utf8WithBom);
-    return std::nullopt;
-}
-
-TextEncoding TextEncoding::byContent(QByteArrayView fileBytes, Utf8Classifier::Content content)
-{
-    if (fileBytes.isEmpty() || content == Utf8Classifier::Content::Utf8)
-        return TextEncoding(Kind::Utf8);
-    return TextEncoding(Kind::Cp932);
-}
-
-TextEncoding TextEncoding::detect(QByteArrayView fileBytes)
-{
-    if (const std::optional<TextEncoding> marked = byByteOrderMark(fileBytes))
-        return *marked;
-    return byContent(fileBytes, Utf8Classifier::classify(fileBytes));
+    return TextEncoding(QUtf8StringView(fileBytes.data(), fileBytes.size()).isValidUtf8() ? Kind::Utf8 : Kind::Cp932);
 }
 
 QByteArray TextEncoding::byteOrderMark() const
@@ -49,8 +36,12 @@ QString TextEncoding::decode(QByteArrayView bytes) const
 {
     switch (kind_) {
     case Kind::Utf8:
-    case Kind::Utf8WithBom:
-        return QString::fromUtf8(bytes);
+    case Kind::Utf8WithBom: {
+        // QString::fromUtf8 drops a leading U+FEFF, which a value may begin with.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
     case Kind::Cp932:
         return Cp932Codec::decode(bytes);
     case Kind::Utf16Le:
@@ -58,10 +49,9 @@ QString TextEncoding::decode(QByteArrayView bytes) const
         // Copied unit by unit rather than through a decoder, so that every unit, even a lone
         // surrogate, survives a read and a write unchanged.
         QString text(bytes.size() / 2, Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(text.data());
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char *unit = bytes.data() + 2 * i;
-            out[i] = kind_ == Kind::Utf16Le ? qFromLittleEndian<quint16>(unit) : qFromBigEndian<quint16>(unit);
+            text[i] = QChar(kind_ == Kind::Utf16Le ? qFromLittleEndian<quint16>(unit) : qFromBigEndian<quint16>(unit));
         }
         return text;
     }

@@ -2,6 +2,13 @@
 #include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/minutes_text.h"
+#include "day_editor/unit2.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -273,8 +280,7 @@ void CountdownTest::tick()
 
 void CountdownTest::runs_data()
 {
-    // Presses and ticks as the day editor's handlers make them, and what each tick shows:
-    // the label's new text, "時間です", or nothing.
+    // Presses and ticks, and what each tick shows: the label's new text, "時間です", or nothing.
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QList<Event>>("events");
     QTest::addColumn<QStringList>("shown");
@@ -305,33 +311,43 @@ void CountdownTest::runs_data()
         << QStringList{QString(), QString(), QString()};
 }
 
+// Each row is played on the day editor itself: a start is a press of btnTime (a running countdown is
+// paused by a press first), a tick is TTimeTimer at that moment of the injected clock.
 void CountdownTest::runs()
 {
     QFETCH(QString, minutes);
     QFETCH(QList<Event>, events);
     QFETCH(QStringList, shown);
 
-    CountdownPace pace;
+    qint64 now = 0;
+    setCountdownClockForTesting([&now] { return now; });
+    MessageBoxRecorder boxes;
+    TForm2 editor;
+    editor.edtTime->setText(minutes);
     QStringList actuallyShown;
     for (const Event &event : events) {
+        now = event.atMs;
         if (event.isStart) {
-            if (RemainingSeconds == 0)
-                RemainingSeconds = secondsOfMinutesText(minutes);
-            pace.start(event.atMs);
+            if (editor.TTime->isActive())
+                editor.btnTime->click();
+            editor.btnTime->click();
+            QVERIFY(editor.TTime->isActive());
+            QCOMPARE(editor.btnTime->text(), u"ストップ"_qs);
             continue;
         }
-        const qint32 seconds = pace.secondsToCountDown(event.atMs);
-        QCOMPARE(seconds, event.expectedSeconds);
-        switch (countDown(seconds)) {
-        case TickOutcome::ShowTime:
-            actuallyShown << remainingTimeText(RemainingSeconds);
-            break;
-        case TickOutcome::TimeUp:
-            actuallyShown << timeUp;
-            break;
-        case TickOutcome::Silent:
-            actuallyShown << QString();
-            break;
+        const QString labelBefore = editor.lblTime->text();
+        const qint32 secondsBefore = RemainingSeconds;
+        const qsizetype boxesBefore = boxes.boxes.size();
+        editor.TTimeTimer();
+        if (boxes.boxes.size() > boxesBefore) {
+            QCOMPARE(boxes.boxes.size(), boxesBefore + 1);
+            QCOMPARE(boxes.boxes.last().kind, MessageBoxKind::Plain);
+            QVERIFY(!editor.TTime->isActive());
+            QCOMPARE(RemainingSeconds, 0);
+            actuallyShown << boxes.boxes.last().text;
+        } else {
+            QCOMPARE(secondsBefore - RemainingSeconds, event.expectedSeconds);
+            actuallyShown << (editor.lblTime->text() != labelBefore ? editor.lblTime->text() : QString());
         }
     }
     QCOMPARE(actuallyShown, shown);
@@ -405,5 +421,5 @@ void CountdownTest::clockCountsFromBoot()
 #endif
 }
 
-QTEST_GUILESS_MAIN(CountdownTest)
+QTEST_MAIN(CountdownTest)
 #include "tst_countdown.moc"

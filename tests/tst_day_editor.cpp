@@ -222,7 +222,9 @@ void DayEditorTest::refusedSaveKeepsTheText()
     Form2->Memo->setPlainText(u"大事な用事"_qs);
     Form2->Button2->click();
 
-    QCOMPARE(boxes->texts(), QStringList{testErrandFilePath() + u" に書き込めません."_qs});
+    QCOMPARE(boxes->texts(),
+             QStringList{testErrandFilePath() + u" に書き込めません.\n"
+                                                u"同じ名前のフォルダーか、通常のファイルでないものがあります."_qs});
     QCOMPARE(Form2->Memo->toPlainText(), u"大事な用事"_qs);
 }
 

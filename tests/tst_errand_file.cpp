@@ -2,9 +2,9 @@
 // its bytes, and the saves the system refuses. Golden files are in tests/data/errand_file/.
 
 #include "app/app_error.h"
+#include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/errand_file_path.h"
-#include "errand_file/ini_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,6 +31,18 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes of a small regular file; of anything else, what it is and its size (a FIFO would block a
+// read, and a file above 1 GiB is no test's to read).
+QByteArray fileState(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return "missing";
+    if (S_ISREG(status.st_mode) && status.st_size < (1 << 20))
+        return fileBytes(path);
+    return "mode " + QByteArray::number(status.st_mode, 8) + ", size " + QByteArray::number(qint64(status.st_size));
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -72,8 +85,6 @@ private slots:
     void savedBytes_data();
     void savedBytes();
     void emojiTurnsCp932IntoUtf16KeepingOtherErrands();
-    void readInParts_data();
-    void readInParts();
     void roundTrip_data();
     void roundTrip();
     void firstSaveCreatesTheFile();
@@ -84,6 +95,14 @@ private slots:
     void refusedSave();
     void linkStaysALink();
     void permissionsAreKept();
+    void unreadableFileReadsAsMissing_data();
+    void unreadableFileReadsAsMissing();
+    void fileCreatedByTheProgramStaysUtf8();
+    void namesDifferingOnlyInOtherCharacters();
+    void leftoverTemporaryFilesAreRemoved();
+    void garbageLockFileIsIgnored();
+    void saveStartsOverWhenTheFileChangesMeanwhile();
+    void saveRefusedWhenTheFileKeepsChanging();
 };
 
 void TestErrandFile::errandFilePathFor_data()
@@ -170,6 +189,8 @@ void TestErrandFile::readingRules()
     const ErrandFolder folder(QStringLiteral("reading_rules.ini"));
     ErrandFile file(folder.path);
     const QString fallback = QStringLiteral("(default)");
+    QCOMPARE(file.read(section, key, fallback), value.value_or(fallback));
+    // The first read walks the headers; a second one indexes them.
     QCOMPARE(file.read(section, key, fallback), value.value_or(fallback));
 }
 
@@ -281,38 +302,6 @@ void TestErrandFile::emojiTurnsCp932IntoUtf16KeepingOtherErrands()
     QCOMPARE(file.read(QStringLiteral("20260618"), youzi), QStringLiteral("誕生日🎂"));
 }
 
-// The file is parsed while it is read, part by part; any cut must give what the whole file gives.
-void TestErrandFile::readInParts_data()
-{
-    QTest::addColumn<QString>("fixtureName");
-    QTest::addColumn<int>("partSize");
-    const QStringList fixtures{"reading_rules.ini", "edit_source.ini",  "utf8_bom.ini",        "cp932.ini",
-                               "utf16le.ini",       "line_ends_cr.ini", "line_ends_mixed.ini", "open_end.ini"};
-    for (const QString &name : fixtures) {
-        for (const int partSize : {1, 2, 5, 64, 100})
-            QTest::addRow("%s in parts of %d", qPrintable(name), partSize) << name << partSize;
-    }
-}
-
-void TestErrandFile::readInParts()
-{
-    QFETCH(QString, fixtureName);
-    QFETCH(int, partSize);
-    const QByteArray bytes = fixture(fixtureName);
-    IniDocument::Loader loader;
-    for (qsizetype size = partSize; size < bytes.size(); size += partSize)
-        loader.arrived(QByteArrayView(bytes).first(size), bytes.size());
-    const IniDocument inParts = loader.finish(bytes);
-    const IniDocument whole(bytes);
-    QCOMPARE(inParts.encoding(), whole.encoding());
-    QCOMPARE(inParts.sectionNames(), whole.sectionNames());
-    for (const QString &section : whole.sectionNames()) {
-        QCOMPARE(inParts.keyNames(section), whole.keyNames(section));
-        for (const QString &key : whole.keyNames(section))
-            QCOMPARE(inParts.value(section, key), whole.value(section, key));
-    }
-}
-
 void TestErrandFile::roundTrip_data()
 {
     QTest::addColumn<QString>("before");
@@ -338,6 +327,7 @@ void TestErrandFile::roundTrip_data()
         {"equals signs", QStringLiteral("a=b=c"), QStringLiteral("a=b=c")},
         {"empty", QString(), QString()},
         {"emoji", QStringLiteral("🎂🎉"), QStringLiteral("🎂🎉")},
+        {"starting with U+FEFF", QStringLiteral("\uFEFF印"), QStringLiteral("\uFEFF印")},
     };
     for (const char *start : {"", "utf8.ini", "utf8_bom.ini", "cp932.ini", "utf16le.ini", "utf16be.ini"}) {
         for (const auto &v : values)
@@ -402,35 +392,51 @@ void TestErrandFile::readAfterWriteSeesTheSave()
 void TestErrandFile::refusedSave_data()
 {
     QTest::addColumn<QString>("obstacle");
-    QTest::newRow("a folder where the file should be") << "folder";
-    QTest::newRow("folder path through a regular file") << "not a folder";
-    QTest::newRow("file nobody may write") << "no write bits";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder where the file should be")
+        << "folder" << QStringLiteral("同じ名前のフォルダーか、通常のファイルでないものがあります");
+    QTest::newRow("a FIFO where the file should be")
+        << "fifo" << QStringLiteral("同じ名前のフォルダーか、通常のファイルでないものがあります");
+    QTest::newRow("folder path through a regular file")
+        << "not a folder" << QStringLiteral("ファイルを置くフォルダーがありません");
+    QTest::newRow("missing folder") << "missing folder" << QStringLiteral("ファイルを置くフォルダーがありません");
+    QTest::newRow("file nobody may write") << "no write bits" << QStringLiteral("ファイルが読み取り専用です");
+    QTest::newRow("file above 1 GiB") << "too large" << QStringLiteral("ファイルが 1 GiB を超えています");
 }
 
 void TestErrandFile::refusedSave()
 {
     QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
     ErrandFolder folder(QStringLiteral("utf8.ini"));
     QString path = folder.path;
     if (obstacle == u"folder") {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
+    } else if (obstacle == u"fifo") {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
     } else if (obstacle == u"not a folder") {
         path = folder.path + QStringLiteral("/hibinowa.INI");
+    } else if (obstacle == u"missing folder") {
+        path = folder.dir.filePath(QStringLiteral("gone/hibinowa.INI"));
+    } else if (obstacle == u"too large") {
+        // Sparse: the size without the disk space.
+        QVERIFY(QFile::resize(path, (qint64(1) << 30) + 1));
     } else {
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
     const QStringList entriesBefore = folder.entries();
-    const QByteArray bytesBefore = fileBytes(folder.path);
+    const QByteArray bytesBefore = fileState(folder.path);
 
     try {
         ErrandFile(path).write(QStringLiteral("20260616"), youzi, QStringLiteral("書けないはず"));
         QFAIL("the save was not refused");
     } catch (const AppError &error) {
-        QCOMPARE(error.message(), path + QStringLiteral(" に書き込めません"));
+        QCOMPARE(error.message(), path + QStringLiteral(" に書き込めません.\n") + reason);
     }
     QCOMPARE(folder.entries(), entriesBefore);
-    QCOMPARE(fileBytes(folder.path), bytesBefore);
+    QCOMPARE(fileState(folder.path), bytesBefore);
 }
 
 void TestErrandFile::linkStaysALink()
@@ -450,6 +456,120 @@ void TestErrandFile::permissionsAreKept()
     QVERIFY(QFile::setPermissions(folder.path, permissions));
     ErrandFile(folder.path).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋"));
     QCOMPARE(QFile::permissions(folder.path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), permissions);
+}
+
+void TestErrandFile::unreadableFileReadsAsMissing_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("FIFO, which would block a read") << "fifo";
+    QTest::newRow("file above 1 GiB") << "too large";
+}
+
+void TestErrandFile::unreadableFileReadsAsMissing()
+{
+    QFETCH(QString, obstacle);
+    const ErrandFolder folder(QStringLiteral("utf8.ini"));
+    if (obstacle == u"folder") {
+        QVERIFY(QFile::remove(folder.path));
+        QVERIFY(QDir().mkdir(folder.path));
+    } else if (obstacle == u"fifo") {
+        QVERIFY(QFile::remove(folder.path));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder.path).constData(), 0666), 0);
+    } else {
+        QVERIFY(QFile::resize(folder.path, (qint64(1) << 30) + 1));
+    }
+    QCOMPARE(ErrandFile(folder.path).read(QStringLiteral("20260616"), youzi, QStringLiteral("(none)")),
+             QStringLiteral("(none)"));
+}
+
+// A file with nothing but ASCII is UTF-8, so the program's own file keeps the encoding it was
+// created in through its first Japanese errand and its first errand of several lines.
+void TestErrandFile::fileCreatedByTheProgramStaysUtf8()
+{
+    const ErrandFolder folder;
+    ErrandFile(folder.path).write(QStringLiteral("20260615"), youzi, QStringLiteral("dentist"));
+    ErrandFile(folder.path).write(QStringLiteral("20260616"), youzi, QStringLiteral("歯医者"));
+    ErrandFile(folder.path).write(QStringLiteral("20260617"), youzi, QStringLiteral("一行目\n二行目"));
+    QCOMPARE(fileBytes(folder.path), QStringLiteral("[20260615]\r\nYouzi=dentist\r\n[20260616]\r\nYouzi=歯医者\r\n"
+                                                    "[20260617]\r\nYouzi=一行目\u2028二行目\r\n")
+                                         .toUtf8());
+}
+
+// Names that differ only in characters other than ASCII are as different as any others.
+void TestErrandFile::namesDifferingOnlyInOtherCharacters()
+{
+    const ErrandFolder folder;
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("[予定%1]\r\nYouzi=%2\r\n").arg(QChar(0x4E00 + i)).arg(i);
+    writeBytes(folder.path, text.toUtf8());
+    ErrandFile file(folder.path);
+    for (const int i : {0, 1, 999, 1999})
+        QCOMPARE(file.read(QStringLiteral("予定%1").arg(QChar(0x4E00 + i)), youzi), QString::number(i));
+    QCOMPARE(file.read(QStringLiteral("予定%1").arg(QChar(0x4E00 + 2000)), youzi), QString());
+}
+
+void TestErrandFile::leftoverTemporaryFilesAreRemoved()
+{
+    const ErrandFolder folder(QStringLiteral("utf8.ini"));
+    const QStringList leftovers{QStringLiteral(".hibinowa.INI.1f2e3d.tmp"), QStringLiteral(".hibinowa.INI.0.tmp")};
+    const QStringList others{QStringLiteral(".hibinowa.INI.notes.tmp"), QStringLiteral(".other.INI.1f2e3d.tmp"),
+                             QStringLiteral("hibinowa.INI.1f2e3d.tmp")};
+    for (const QString &name : leftovers + others)
+        writeBytes(folder.dir.filePath(name), "a whole copy of the file");
+    ErrandFile(folder.path).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋 ～ ②"));
+    QStringList expected = others + QStringList{QStringLiteral("hibinowa.INI")};
+    expected.sort();
+    QStringList found = folder.entries();
+    found.sort();
+    QCOMPARE(found, expected);
+}
+
+// A lock file of an older program, empty or garbage, means nothing: the lock is the kernel's.
+void TestErrandFile::garbageLockFileIsIgnored()
+{
+    const ErrandFolder folder(QStringLiteral("utf8.ini"));
+    writeBytes(folder.dir.filePath(QStringLiteral("hibinowa.INI.lock")), "\xFF\x00garbage");
+    ErrandFile(folder.path).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋 ～ ②"));
+    QCOMPARE(fileBytes(folder.path), fixture(QStringLiteral("utf8.replaced.ini")));
+}
+
+// Another program rewrites the file in place after the save has read it: the save starts over from
+// the new content instead of renaming a copy of the old one over it.
+void TestErrandFile::saveStartsOverWhenTheFileChangesMeanwhile()
+{
+    const ErrandFolder folder(QStringLiteral("utf8.ini"));
+    const QByteArray rewritten = fixture(QStringLiteral("utf8.appended.ini"));
+    int edits = 0;
+    saveAtomically(folder.path, [&](const QByteArray &current) {
+        if (edits++ == 0)
+            writeBytes(folder.path, rewritten);
+        return FileSplice{current, current.size(), 0, QByteArray("[x]\r\nYouzi=y\r\n")};
+    });
+    QCOMPARE(edits, 2);
+    QCOMPARE(fileBytes(folder.path), rewritten + "[x]\r\nYouzi=y\r\n");
+    QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
+}
+
+void TestErrandFile::saveRefusedWhenTheFileKeepsChanging()
+{
+    const ErrandFolder folder(QStringLiteral("utf8.ini"));
+    QByteArray other = "[other]\r\n";
+    try {
+        saveAtomically(folder.path, [&](const QByteArray &current) {
+            other += "Youzi=x\r\n";
+            writeBytes(folder.path, other);
+            return FileSplice{current, 0, 0, QByteArray("; saved\r\n")};
+        });
+        QFAIL("the save was not refused");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(),
+                 folder.path +
+                     QStringLiteral(" に書き込めません.\n保存の間にほかのプログラムがファイルを書き換え続けました"));
+    }
+    QCOMPARE(fileBytes(folder.path), other);
+    QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
 }
 
 QTEST_GUILESS_MAIN(TestErrandFile)

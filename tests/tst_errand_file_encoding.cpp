@@ -1,28 +1,22 @@
-// The errand file's encodings: how a file's encoding is decided, the UTF-8 check (its fast path works
-// in 32-byte blocks, so sequences across block edges matter), and CP932 as Windows has it.
+// The errand file's encodings: how a file's encoding is decided (the UTF-8 check over the whole file,
+// so sequences anywhere in it matter), and CP932 as Windows has it.
 
 #include "errand_file/cp932_codec.h"
 #include "errand_file/ini_document.h"
 #include "errand_file/text_encoding.h"
-#include "errand_file/utf8_classifier.h"
 
 #include <QTest>
 
 #include <optional>
-#include <vector>
 
-using Content = Utf8Classifier::Content;
 using Kind = TextEncoding::Kind;
 
 class TestErrandFileEncoding : public QObject {
     Q_OBJECT
 
 private slots:
-    void utf8Classifier_data();
-    void utf8Classifier();
-    void bracketPositions();
-    void detect_data();
-    void detect();
+    void encodingOf_data();
+    void encodingOf();
     void cp932Decode_data();
     void cp932Decode();
     void cp932Encode_data();
@@ -31,76 +25,49 @@ private slots:
     void cp932Names();
 };
 
-void TestErrandFileEncoding::utf8Classifier_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<Content>("content");
-    const QByteArray ascii31(31, 'a');
-    const QByteArray japanese = QStringLiteral("歯医者に行く").toUtf8().repeated(200);
-    QTest::newRow("empty") << QByteArray() << Content::Ascii;
-    QTest::newRow("ASCII") << QByteArray("[20260616]\r\nYouzi=x\r\n").repeated(20) << Content::Ascii;
-    QTest::newRow("Japanese") << japanese << Content::Utf8;
-    QTest::newRow("four-byte emoji") << QByteArray("\xF0\x9F\x8E\x82") << Content::Utf8;
-    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << Content::Utf8;
-    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << Content::Invalid;
-    QTest::newRow("F5 lead") << QByteArray("\xF5\x80\x80\x80") << Content::Invalid;
-    QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << Content::Invalid;
-    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x80") << Content::Invalid;
-    QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\x80") << Content::Invalid;
-    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << Content::Invalid;
-    QTest::newRow("stray continuation") << QByteArray("a\x80") << Content::Invalid;
-    QTest::newRow("continuation missing") << QByteArray("\xE3\x81"
-                                                        "a")
-                                          << Content::Invalid;
-    QTest::newRow("cut at the end") << QByteArray("abc\xE3\x81") << Content::Invalid;
-    QTest::newRow("sequence across a block edge") << ascii31 + "\xE3\x81\x82" + ascii31 << Content::Utf8;
-    QTest::newRow("cut across a block edge") << ascii31 + "\xE3\x81" + ascii31 << Content::Invalid;
-    QTest::newRow("cut at a block's end") << ascii31 + "\xE3" << Content::Invalid;
-    QTest::newRow("error after 8 KB of valid text") << japanese.repeated(2) + "\xFF" + japanese << Content::Invalid;
-    QTest::newRow("error in the last partial block") << japanese + "\xC3" << Content::Invalid;
-    QTest::newRow("CP932") << QByteArray("\x8E\x95\x88\xE3\x8E\xD2") << Content::Invalid;
-}
-
-void TestErrandFileEncoding::utf8Classifier()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(Content, content);
-    QCOMPARE(Utf8Classifier::classify(bytes), content);
-    QCOMPARE(Utf8Classifier::classifyPortable(bytes), content);
-}
-
-void TestErrandFileEncoding::bracketPositions()
-{
-    QByteArray bytes(130, 'x');
-    const std::vector<qsizetype> expected{0, 31, 32, 63, 64, 127, 129};
-    for (const qsizetype position : expected)
-        bytes[position] = '[';
-    bytes[100] = '\xFF'; // the positions are still found after the bytes turned out not to be UTF-8
-    std::vector<qsizetype> positions;
-    QCOMPARE(Utf8Classifier::classify(bytes, '[', &positions), Content::Invalid);
-    QCOMPARE(positions, expected);
-}
-
-void TestErrandFileEncoding::detect_data()
+void TestErrandFileEncoding::encodingOf_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Kind>("kind");
+    const QByteArray ascii31(31, 'a');
+    const QByteArray japanese = QStringLiteral("歯医者に行く").toUtf8().repeated(200);
     QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE[\0", 4) << Kind::Utf16Le;
     QTest::newRow("UTF-16BE mark") << QByteArray("\xFE\xFF\0[", 4) << Kind::Utf16Be;
     QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF[a]") << Kind::Utf8WithBom;
     QTest::newRow("UTF-8 mark before bytes that are not UTF-8") << QByteArray("\xEF\xBB\xBF\xFF") << Kind::Utf8WithBom;
-    QTest::newRow("valid UTF-8 with Japanese") << QStringLiteral("[a]\r\nYouzi=歯医者").toUtf8() << Kind::Utf8;
     QTest::newRow("a new file") << QByteArray() << Kind::Utf8;
-    QTest::newRow("only ASCII") << QByteArray("[a]\r\nYouzi=x") << Kind::Cp932;
+    // The program writes new files in UTF-8; one that holds no Japanese yet must stay UTF-8.
+    QTest::newRow("only ASCII") << QByteArray("[a]\r\nYouzi=x\r\n").repeated(20) << Kind::Utf8;
+    QTest::newRow("valid UTF-8 with Japanese") << QStringLiteral("[a]\r\nYouzi=歯医者").toUtf8() << Kind::Utf8;
+    QTest::newRow("long Japanese") << japanese << Kind::Utf8;
+    QTest::newRow("four-byte emoji") << QByteArray("\xF0\x9F\x8E\x82") << Kind::Utf8;
+    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << Kind::Utf8;
+    QTest::newRow("sequence across a block edge") << ascii31 + "\xE3\x81\x82" + ascii31 << Kind::Utf8;
     QTest::newRow("CP932") << QByteArray("[a]\r\nYouzi=\x8E\x95\x88\xE3\x8E\xD2") << Kind::Cp932;
     QTest::newRow("UTF-8 with one bad byte") << QStringLiteral("[a]\r\nYouzi=歯医者").toUtf8() + "\x81" << Kind::Cp932;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << Kind::Cp932;
+    QTest::newRow("F5 lead") << QByteArray("\xF5\x80\x80\x80") << Kind::Cp932;
+    QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << Kind::Cp932;
+    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x80") << Kind::Cp932;
+    QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\x80") << Kind::Cp932;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << Kind::Cp932;
+    QTest::newRow("stray continuation") << QByteArray("a\x80") << Kind::Cp932;
+    QTest::newRow("continuation missing") << QByteArray("\xE3\x81"
+                                                        "a")
+                                          << Kind::Cp932;
+    QTest::newRow("cut at the end") << QByteArray("abc\xE3\x81") << Kind::Cp932;
+    QTest::newRow("cut across a block edge") << ascii31 + "\xE3\x81" + ascii31 << Kind::Cp932;
+    QTest::newRow("error after 8 KB of valid text") << japanese.repeated(2) + "\xFF" + japanese << Kind::Cp932;
+    QTest::newRow("half-width katakana in CP932") << QByteArray("[a]\r\nYouzi=\xB6\xC0\xB6\xC5") << Kind::Cp932;
 }
 
-void TestErrandFileEncoding::detect()
+void TestErrandFileEncoding::encodingOf()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(Kind, kind);
-    QCOMPARE(TextEncoding::detect(bytes).kind(), kind);
+    QCOMPARE(TextEncoding::of(bytes).kind(), kind);
+    // The document decides by the same rule.
+    QCOMPARE(IniDocument(bytes).encoding().kind(), kind);
 }
 
 void TestErrandFileEncoding::cp932Decode_data()
@@ -167,8 +134,10 @@ void TestErrandFileEncoding::cp932Names()
     QFETCH(QByteArray, file);
     QFETCH(QString, section);
     QFETCH(std::optional<QString>, value);
-    const IniDocument document(file);
+    IniDocument document(file);
     QCOMPARE(document.encoding().kind(), Kind::Cp932);
+    QCOMPARE(document.value(section, QStringLiteral("Youzi")), value);
+    document.indexSections();
     QCOMPARE(document.value(section, QStringLiteral("Youzi")), value);
 }
 

@@ -6,6 +6,7 @@
 #include "app/app_error.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/ini_document.h"
+#include "ini_listing.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -62,7 +63,6 @@ int runSaver(QStringList arguments)
     if (arguments.first() == u"--file-size-limit") {
         // A file that cannot grow past the limit behaves like a full disk.
         const rlimit limit{arguments.at(1).toULongLong(), arguments.at(1).toULongLong()};
-        std::signal(SIGXFSZ, SIG_IGN);
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 2;
         arguments.remove(0, 2);
@@ -108,10 +108,14 @@ void TestErrandFileProcesses::refusedSave_data()
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<qint64>("fileSizeLimit");
-    QTest::newRow("read-only file in a writable folder") << 0777 << 0444 << qint64(0);
-    QTest::newRow("read-only folder") << 0555 << 0666 << qint64(0);
-    QTest::newRow("unreadable file") << 0777 << 0222 << qint64(0);
-    QTest::newRow("full disk") << 0777 << 0666 << qint64(8192);
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file in a writable folder")
+        << 0777 << 0444 << qint64(0) << QStringLiteral("ファイルが読み取り専用です");
+    QTest::newRow("read-only folder") << 0555 << 0666 << qint64(0)
+                                      << QStringLiteral("フォルダーに書き込む権限がありません");
+    QTest::newRow("unreadable file") << 0777 << 0222 << qint64(0) << QStringLiteral("ファイルを読み取れません");
+    // The size limit raises SIGXFSZ, which would end the program unless the save ignores it.
+    QTest::newRow("full disk") << 0777 << 0666 << qint64(8192) << QStringLiteral("ディスクがいっぱいです");
 }
 
 void TestErrandFileProcesses::refusedSave()
@@ -119,6 +123,7 @@ void TestErrandFileProcesses::refusedSave()
     QFETCH(int, folderMode);
     QFETCH(int, fileMode);
     QFETCH(qint64, fileSizeLimit);
+    QFETCH(QString, reason);
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("errands"));
     const QString path = folder + QStringLiteral("/hibinowa.INI");
@@ -145,7 +150,7 @@ void TestErrandFileProcesses::refusedSave()
     startSaver(saver, arguments);
     QVERIFY(saver.waitForFinished(60'000));
     QCOMPARE(QString::fromUtf8(saver.readAllStandardOutput()),
-             QStringLiteral("refused: %1 に書き込めません\n").arg(path));
+             QStringLiteral("refused: %1 に書き込めません.\n%2\n").arg(path, reason));
     QCOMPARE(saver.exitCode(), 3);
 
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
@@ -167,8 +172,9 @@ void TestErrandFileProcesses::twoProcessesSavingAtOnceKeepAllDays()
     QCOMPARE(first.exitCode(), 0);
     QCOMPARE(second.exitCode(), 0);
 
-    const IniDocument document(fileBytes(path));
-    QCOMPARE(document.sectionNames().size(), 400);
+    const QByteArray bytes = fileBytes(path);
+    const IniDocument document(bytes);
+    QCOMPARE(IniListing(bytes).sectionNames().size(), 400);
     for (int day = 0; day < 400; ++day)
         QCOMPARE(document.value(dayKey(day), youzi), std::optional<QString>(errandOf(day)));
 }
@@ -198,13 +204,16 @@ void TestErrandFileProcesses::killedSaverLeavesEverySavedDay()
     const QByteArray bytes = fileBytes(path);
     QVERIFY(bytes.endsWith("\r\n"));
     const IniDocument document(bytes);
+    const IniListing listing(bytes);
     for (int day = 0; day <= lastSaved; ++day) {
         QCOMPARE(document.value(dayKey(day), youzi), std::optional<QString>(errandOf(day)));
-        QCOMPARE(document.keyNames(dayKey(day)), QStringList{youzi});
+        QCOMPARE(listing.keyNames(dayKey(day)), QStringList{youzi});
     }
-    // The lock the killed process left is taken over by the next save.
+    // The lock dies with the killed process, and the next save removes the temporary file it may
+    // have left.
     ErrandFile(path).write(dayKey(0), youzi, QStringLiteral("次の保存"));
     QCOMPARE(ErrandFile(path).read(dayKey(0), youzi), QStringLiteral("次の保存"));
+    QCOMPARE(entries(folder.path()), QStringList{QStringLiteral("hibinowa.INI")});
 }
 
 // QTEST_GUILESS_MAIN, with the child's entry in front of it.

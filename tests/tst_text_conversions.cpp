@@ -23,6 +23,8 @@ private slots:
     void applicationTitle();
     void errorDisplay_data();
     void errorDisplay();
+    void failingConversionEndsTheHandler_data();
+    void failingConversionEndsTheHandler();
 };
 
 void TextConversionsTest::integerOfText_data()
@@ -225,12 +227,7 @@ void TextConversionsTest::errorDisplay()
         boxes.append({kind, caption, text});
         return MessageBoxAnswer::Ok;
     });
-    bool ranOn = false;
-    QVERIFY(!runGuarded([&] {
-        throw AppError(message);
-        ranOn = true;
-    }));
-    QVERIFY(!ranOn);
+    QVERIFY(!runGuarded([&] { throw AppError(message); }));
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(std::get<0>(boxes[0]), MessageBoxKind::Error);
     QCOMPARE(std::get<1>(boxes[0]), ::applicationTitle());
@@ -242,6 +239,40 @@ void TextConversionsTest::errorDisplay()
     QCOMPARE(std::get<0>(boxes[1]), MessageBoxKind::Error);
     QCOMPARE(std::get<2>(boxes[1]), QString());
     setMessageBoxFunction({});
+}
+
+// A conversion that fails raises: the guard shows its message and the rest of the handler does not run.
+void TextConversionsTest::failingConversionEndsTheHandler_data()
+{
+    QTest::addColumn<bool>("isDate");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("integer") << false << u"1２"_qs << u"'1２' は整数ではありません."_qs;
+    QTest::newRow("integer out of range") << false << u"2147483648"_qs << u"'2147483648' は整数ではありません."_qs;
+    QTest::newRow("date") << true << u"2018/13/1"_qs << u"'2018/13/1' は日付または時刻ではありません."_qs;
+    QTest::newRow("year 0") << true << u"0000/06/1"_qs << u"'0000/06/1' は日付または時刻ではありません."_qs;
+}
+
+void TextConversionsTest::failingConversionEndsTheHandler()
+{
+    QFETCH(bool, isDate);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    QStringList texts;
+    setMessageBoxFunction([&](MessageBoxKind, const QString &, const QString &boxText) { texts.append(boxText); });
+    bool ranOn = false;
+    QVERIFY(!runGuarded([&] {
+        if (isDate)
+            StrToDate(text);
+        else
+            StrToInt(text);
+        ranOn = true;
+    }));
+    setMessageBoxFunction({});
+    QVERIFY(!ranOn);
+    QCOMPARE(texts, QStringList{shown});
 }
 
 QTEST_GUILESS_MAIN(TextConversionsTest)

@@ -1,14 +1,14 @@
 // libFuzzer target for the errand file: any bytes as the file, then a save of any value into any day.
 // The save must not crash, the value must read back exactly (line breaks as CR LF), and every other
-// value of the file must read as before. The fast UTF-8 check must agree with the portable one, and the
-// file read in parts must give the same document as read whole.
+// value of the file must read as before, and the index must find what a walk over the headers finds.
+// The sections and keys are listed by the tests' own plain reading of the file (ini_listing.h).
 //
 // Input: byte 0 chooses the day and the spelling of the key, byte 1 is the value's length, then the
 // value (UTF-8), then the file.
 
 #include "errand_file/ini_document.h"
 #include "errand_file/stored_value.h"
-#include "errand_file/utf8_classifier.h"
+#include "ini_listing.h"
 
 #include <QString>
 
@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -27,20 +25,6 @@ void require(bool holds, const char *what)
         std::fprintf(stderr, "errand file fuzz: %s\n", what);
         std::abort();
     }
-}
-
-bool sameName(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const char16_t x = a[i].unicode();
-        const char16_t y = b[i].unicode();
-        const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-        if (fold(x) != fold(y))
-            return false;
-    }
-    return true;
 }
 
 // What a read gives back for a saved text: every line break as CR LF.
@@ -60,20 +44,6 @@ QString readBackOf(const QString &text)
     return result;
 }
 
-void checkUtf8Classifier(const QByteArray &bytes)
-{
-    require(Utf8Classifier::classify(bytes) == Utf8Classifier::classifyPortable(bytes),
-            "the fast UTF-8 check disagrees with the portable one");
-    std::vector<qsizetype> brackets;
-    Utf8Classifier::classify(bytes, '[', &brackets);
-    std::vector<qsizetype> expected;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '[')
-            expected.push_back(i);
-    }
-    require(brackets == expected, "the '[' positions of the UTF-8 check are wrong");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -85,22 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString value = QString::fromUtf8(reinterpret_cast<const char *>(data + 2), qsizetype(valueLength));
     const QByteArray file(reinterpret_cast<const char *>(data + 2 + valueLength), qsizetype(size - 2 - valueLength));
 
-    checkUtf8Classifier(file);
-
     const IniDocument before(file);
-
-    // Read in parts, as a file is read, the document must be the same.
-    IniDocument::Loader loader;
-    const qsizetype partSize = 1 + (choice * 37) % 97;
-    for (qsizetype partEnd = partSize; partEnd < file.size(); partEnd += partSize)
-        loader.arrived(QByteArrayView(file).first(partEnd), file.size());
-    const IniDocument inParts = loader.finish(file);
-    require(inParts.sectionNames() == before.sectionNames(), "read in parts, the sections differ");
-    for (const QString &name : before.sectionNames()) {
-        for (const QString &otherKey : before.keyNames(name))
-            require(inParts.value(name, otherKey) == before.value(name, otherKey), "read in parts, a value differs");
-    }
-    const QStringList sections = before.sectionNames();
+    IniDocument indexed(file);
+    indexed.indexSections();
+    const IniListing listing(file);
+    const QStringList sections = listing.sectionNames();
     QString section;
     if (!sections.isEmpty() && (choice & 1))
         section = sections.at((choice >> 1) % sections.size());
@@ -108,15 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         section = QStringLiteral("2026%1").arg(choice % 100, 4, 10, QChar(u'0'));
     const QString key = (choice & 0x80) ? QStringLiteral("yOUZI") : QStringLiteral("Youzi");
 
-    const IniDocument after(before.withValue(section, key, StoredValue::fromErrand(value)).applied());
+    const IniDocument after(appliedSplice(before.withValue(section, key, StoredValue::fromErrand(value))));
 
     const std::optional<QString> saved = after.value(section, key);
     require(saved.has_value(), "the saved value is missing");
     require(StoredValue::toErrand(*saved) == readBackOf(value), "the saved value reads back differently");
 
     for (const QString &name : sections) {
-        for (const QString &otherKey : before.keyNames(name)) {
-            if (sameName(name, section) && sameName(otherKey, key))
+        for (const QString &otherKey : listing.keyNames(name)) {
+            require(before.value(name, otherKey).has_value(), "a listed key cannot be read");
+            require(indexed.value(name, otherKey) == before.value(name, otherKey),
+                    "the index and the walk find different values");
+            if (IniListing::sameName(name, section) && IniListing::sameName(otherKey, key))
                 continue;
             require(before.value(name, otherKey) == after.value(name, otherKey), "another value changed");
         }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+
+// What tells one version of a file from another: which file it is, its size and when its content and
+// its inode last changed, to the nanosecond.
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static FileVersion of(const struct stat &status);
+    bool operator==(const FileVersion &other) const;
+};
+
+// A whole file read into memory through one descriptor, so that the bytes and the version checked
+// around them belong to the same file.
+struct FileSnapshot {
+    enum class Outcome {
+        Read,
+        Missing,    // nothing at the path
+        NotRegular, // a folder, a FIFO, a device...: never opened for blocking reads
+        TooLarge,   // above maximumSize: never read
+        Unreadable, // error holds errno
+        Changed,    // another program changed the file while it was read
+    };
+
+    // No errand file comes near this; a larger file would only be a stress on memory.
+    static constexpr qint64 maximumSize = qint64(1) << 30;
+
+    // Reads the file at `path`, following symbolic links. The version is compared before and after
+    // the read; a change there gives Changed and no bytes.
+    static FileSnapshot take(const QString &path);
+    // The same, taken again while the file changes, a few times; then the last outcome (Changed).
+    static FileSnapshot takeSteady(const QString &path);
+
+    Outcome outcome = Outcome::Missing;
+    QByteArray bytes; // the whole file when outcome is Read
+    FileVersion version;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    int error = 0;
+};
