@@ -261,7 +261,10 @@ void TextConversionsTest::failingConversionEndsTheHandler()
     QFETCH(QString, shown);
 
     QStringList texts;
-    setMessageBoxFunction([&](MessageBoxKind, const QString &, const QString &boxText) { texts.append(boxText); });
+    setMessageBoxFunction([&](MessageBoxKind, const QString &, const QString &boxText) {
+        texts.append(boxText);
+        return MessageBoxAnswer::Ok;
+    });
     bool ranOn = false;
     QVERIFY(!runGuarded([&] {
         if (isDate)
