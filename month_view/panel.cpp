@@ -164,11 +164,12 @@ void Panel::paintEvent(QPaintEvent *)
 
     const QColor ink = textColorOn(color_, palette());
     if (!caption_.isEmpty()) {
-        QFont numberFont = font();
-        numberFont.setBold(today_);
-        painter.setFont(numberFont);
         painter.setPen(holidayName_.isEmpty() ? ink : holidayColorOn(color_, palette()));
         painter.drawText(area, Qt::AlignCenter, caption_);
+        // Today's number is bold: drawn again one pixel to the right rather than in the bold face,
+        // which would load a second Japanese font file for one number.
+        if (today_)
+            painter.drawText(area.translated(1, 0), Qt::AlignCenter, caption_);
     }
     if (today_) {
         painter.setPen(QPen(ink, 2));
