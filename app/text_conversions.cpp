@@ -218,7 +218,7 @@ QString FormatDateTime(const QString &pattern, const QDate &date)
         while (pos + run < pattern.size() && pattern[pos + run].toLower() == letter)
             ++run;
         if (letter == u'y') {
-            result += run <= 2 ? zeroPadded(date.year() % 100, 2) : zeroPadded(date.year(), 4);
+            result += zeroPadded(date.year(), 4);
         } else if (letter == u'm') {
             result += run == 1 ? QString::number(date.month()) : zeroPadded(date.month(), 2);
         } else if (letter == u'd') {

@@ -38,8 +38,8 @@ QDate StrToDate(const QString &text);
 // The date conversion error for a text, for callers that check a date themselves.
 [[noreturn]] void throwDateConversionError(const QString &text);
 
-// Formats a date with a pattern; letters are case-insensitive: "yyyy" (0005), "yy", "mm" (month,
-// two digits), "m", "dd", "d", "aaa" (abbreviated weekday name), "aaaa" (full weekday name).
+// Formats a date with a pattern; letters are case-insensitive: "yyyy" (0005), "mm" (month, two
+// digits), "m", "dd", "d", "aaa" (abbreviated weekday name), "aaaa" (full weekday name).
 // Other characters are copied.
 QString FormatDateTime(const QString &pattern, const QDate &date);
 
