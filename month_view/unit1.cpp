@@ -179,6 +179,15 @@ void TForm1::createControls()
         field->installEventFilter(this);
 }
 
+void TForm1::changeEvent(QEvent *event)
+{
+    // The midnight timer runs on the monotonic clock, which stands still while the machine sleeps:
+    // a window that comes back after a night asleep checks the date itself.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        runGuarded([this] { markToday(); });
+    QWidget::changeEvent(event);
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     // A field would take Ctrl+Home for its caret; in this window it shows the current month.

@@ -102,6 +102,13 @@ void MonthAtAGlanceTest::todayMovesAtMidnight()
     // The grid is not rendered again: what the user typed in the fields stays.
     QVERIFY(mainWindow->midnightTimer->isActive());
 
+    // Back from a night asleep, when the timer has not fired yet: the window checks when it is activated.
+    pinToday(QDate(2026, 12, 19));
+    mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(mainWindow.get()));
+    QTRY_VERIFY(DayPanels[20]->isToday());
+    QVERIFY(!DayPanels[18]->isToday());
+
     // The year ends: the first of January is not in December's grid.
     pinToday(QDate(2027, 1, 1));
     QMetaObject::invokeMethod(mainWindow->midnightTimer, "timeout");
