@@ -21,6 +21,10 @@ public:
     // CR LF.
     QString read(const QString &section, const QString &key, const QString &defaultValue = QString());
 
+    // read() for each of `sections`, in their order: one walk over the file however many there are,
+    // for a month's days.
+    QStringList read(const QStringList &sections, const QString &key, const QString &defaultValue = QString());
+
     // Saves one value: atomic, durable, locked against other copies of the program, and changing no
     // byte of the file that it need not change (atomic_file_save.h). Throws
     // AppError("<full path> に書き込めません.\n<reason>") when the system refuses; nothing on disk
@@ -28,6 +32,8 @@ public:
     void write(const QString &section, const QString &key, const QString &value);
 
 private:
+    const IniDocument &document();
+
     QString path_;
     std::unique_ptr<IniDocument> document_;
 };

@@ -164,67 +164,38 @@ void IniDocument::appendSectionName(QString &names, QStringView text, qsizetype 
     names.append(withoutBlanks(closing < 0 ? rest : rest.first(closing)));
 }
 
-void IniDocument::indexSections()
+// One walk over the headers, which ends once every name asked for has been found. The names asked for
+// are few (a month's days) and kept sorted: a header's name is looked for by comparing it with a few
+// of them, cheaper than hashing every header of the file.
+template <typename Text>
+QHash<QString, qsizetype> IniDocument::findSections(Text text, const QStringList &sections) const
 {
-    if (indexed_)
-        return;
-    withText([this](auto text) { buildIndex(text); });
-    indexed_ = true;
-}
+    QStringList wanted;
+    for (const QString &section : sections)
+        wanted.append(foldedAscii(section));
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
-// The names are kept one after the other in names_, which is given room for all of them at once, so
-// that the index can hold views of them: no name is allocated on its own. A name takes at most as
-// many characters as the rest of its header line has units. Counting the headers first costs a
-// second walk, cheaper than growing the index and the names step by step.
-template <typename Text> void IniDocument::buildIndex(Text text)
-{
-    qsizetype headers = 0;
-    qsizetype nameRoom = 0;
-    forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
-        ++headers;
-        nameRoom += end - bracket - 1;
-        return true;
-    });
-    names_.reserve(nameRoom);
-    sections_.reserve(headers);
-    [[maybe_unused]] const QChar *const names = names_.constData();
-    forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
-        const qsizetype start = names_.size();
-        appendSectionName(names_, text, bracket + 1, end);
-        if (names_.size() > start)
-            foldAscii(names_.data() + start, names_.size() - start);
-        const QStringView name = QStringView(names_).sliced(start);
-        // The first of each name wins: a later one finds the entry made, and its name is dropped again.
-        const qsizetype entries = sections_.size();
-        qsizetype &first = sections_[name];
-        if (sections_.size() > entries)
-            first = bracket;
-        else
-            names_.truncate(start);
-        return true;
-    });
-    Q_ASSERT(names_.isEmpty() || names_.constData() == names); // never moved, so the views stay valid
-}
-
-template <typename Text> std::optional<qsizetype> IniDocument::findSection(Text text, QStringView section) const
-{
-    const QString wanted = foldedAscii(section.toString());
-    if (indexed_) {
-        const auto found = sections_.constFind(QStringView(wanted));
-        return found == sections_.constEnd() ? std::nullopt : std::optional<qsizetype>(*found);
-    }
-    std::optional<qsizetype> found;
+    QHash<QString, qsizetype> found;
     QString name;
     forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
         name.truncate(0); // keeps its room for the next name
         appendSectionName(name, text, bracket + 1, end);
         if (!name.isEmpty())
             foldAscii(name.data(), name.size());
-        if (name == wanted)
-            found = bracket;
-        return !found;
+        if (std::binary_search(wanted.cbegin(), wanted.cend(), name) && !found.contains(name))
+            found.insert(name, bracket);
+        return found.size() < wanted.size();
     });
     return found;
+}
+
+template <typename Text> std::optional<qsizetype> IniDocument::findSection(Text text, QStringView section) const
+{
+    const QString name = section.toString();
+    const QHash<QString, qsizetype> found = findSections(text, {name});
+    const auto at = found.constFind(foldedAscii(name));
+    return at == found.constEnd() ? std::nullopt : std::optional<qsizetype>(*at);
 }
 
 template <typename Text>
@@ -265,14 +236,26 @@ IniDocument::KeySearch IniDocument::findKey(Text text, qsizetype section, QStrin
 
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
 {
-    return withText([&](auto text) -> std::optional<QString> {
-        const std::optional<qsizetype> found = findSection(text, section);
-        if (!found)
-            return std::nullopt;
-        const KeySearch search = findKey(text, *found, key);
-        if (!search.matchingLine)
-            return std::nullopt;
-        return unwrapped(decoded(search.valueBegin, search.matchingLine->end));
+    return values({section.toString()}, key).front();
+}
+
+QList<std::optional<QString>> IniDocument::values(const QStringList &sections, QStringView key) const
+{
+    return withText([&](auto text) {
+        const QHash<QString, qsizetype> found = findSections(text, sections);
+        QList<std::optional<QString>> result;
+        result.reserve(sections.size());
+        for (const QString &section : sections) {
+            const auto at = found.constFind(foldedAscii(section));
+            std::optional<QString> value;
+            if (at != found.constEnd()) {
+                const KeySearch search = findKey(text, *at, key);
+                if (search.matchingLine)
+                    value = unwrapped(decoded(search.valueBegin, search.matchingLine->end));
+            }
+            result.append(std::move(value));
+        }
+        return result;
     });
 }
 

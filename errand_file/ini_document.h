@@ -19,28 +19,24 @@
 // "'" loses that pair. Names match without regard to ASCII case; the first matching section, and in it
 // the first matching key, wins. "#" means nothing and there are no comments after a value.
 //
-// Building a document decides the encoding; indexing it walks the file once and indexes the first
-// section of each name. Keys and values are looked at only when a section is asked for, so every
-// action costs time in proportion to the file whatever the names. Memory: the file's bytes (twice
-// that again for a UTF-16 file, whose units are kept as text); an index adds room of two bytes for
-// each unit of a header line and an entry of about 40 bytes for each distinct name: at most about 8
-// times the file for a file of nothing but short, distinct headers, little for errand files.
+// Building a document decides the encoding. A lookup walks the section headers once, however many
+// sections it asks for, and looks at keys and values only in the sections asked for, so every action
+// costs time in proportion to the file whatever the names. Memory: the file's bytes (twice that again
+// for a UTF-16 file, whose units are kept as text), and the names asked for.
 class IniDocument {
 public:
     // Any bytes form a document; an empty array is a new file.
     explicit IniDocument(QByteArray fileBytes);
-    // The index points into the document's own text.
     IniDocument(const IniDocument &) = delete;
     IniDocument &operator=(const IniDocument &) = delete;
 
     const TextEncoding &encoding() const { return encoding_; }
 
-    // Indexes the first section of each name in one walk, for a caller that looks up many sections;
-    // without it, each lookup walks the headers until it finds its section. Later calls do nothing.
-    void indexSections();
-
     // The value of the first `key` in the first section named `section`; nullopt when either is missing.
     std::optional<QString> value(QStringView section, QStringView key) const;
+
+    // value() for each of `sections`, in their order, from one walk over the headers.
+    QList<std::optional<QString>> values(const QStringList &sections, QStringView key) const;
 
     // The file with `value` stored, as written, under `key` in `section`: the value of the first
     // matching key is replaced; else a "key=value" line follows the section's last key line (or its
@@ -68,7 +64,9 @@ private:
         std::optional<Line> lastKeyLine;
     };
 
-    template <typename Text> void buildIndex(Text text);
+    // Where the first section of each name starts (its "["), by the name with ASCII letters in lower
+    // case; names that are missing from the file are missing from the result.
+    template <typename Text> QHash<QString, qsizetype> findSections(Text text, const QStringList &sections) const;
     template <typename Text> std::optional<qsizetype> findSection(Text text, QStringView section) const;
     void appendSectionName(QString &names, QByteArrayView text, qsizetype begin, qsizetype end) const;
     void appendSectionName(QString &names, QStringView text, qsizetype begin, qsizetype end) const;
@@ -87,9 +85,4 @@ private:
     qsizetype contentBegin_; // after the byte order mark
     QString utf16Text_;      // a UTF-16 file's units after the mark
     QByteArray lineBreak_;   // the file's first line break, encoded
-    bool indexed_ = false;
-    // The sections' names, ASCII letters in lower case, one after the other; never grows once built.
-    QString names_;
-    // Where the first section of each name starts (its "["), by its name in names_.
-    QHash<QStringView, qsizetype> sections_;
 };

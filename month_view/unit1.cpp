@@ -322,10 +322,19 @@ void TForm1::showHolidays()
 
 void TForm1::showErrandMarks()
 {
-    ErrandFile errands(errandFilePath());
-    for (Panel *cell : DayPanels)
-        cell->setErrand(cell->caption().isEmpty() ? QString()
-                                                  : errands.read(sectionOfKey(cell->Tag), QStringLiteral("Youzi")));
+    QList<Panel *> days;
+    QStringList sections;
+    for (Panel *cell : DayPanels) {
+        if (cell->caption().isEmpty()) {
+            cell->setErrand(QString());
+        } else {
+            days.append(cell);
+            sections.append(sectionOfKey(cell->Tag));
+        }
+    }
+    const QStringList errands = ErrandFile(errandFilePath()).read(sections, QStringLiteral("Youzi"));
+    for (qsizetype i = 0; i < days.size(); ++i)
+        days[i]->setErrand(errands[i]);
 }
 
 void TForm1::greyEmptyCells()
@@ -429,10 +438,14 @@ void TForm1::Button3Click()
 
     ErrandFile errands(errandFilePath());
     StrToDate(Format("%04d/%02d/%d", year, month, 1));
+    // The days' errands from one pass over the file.
+    QStringList sections;
+    for (int i = 0; i <= 40; ++i)
+        sections.append(sectionOfKey(DayPanels[i]->Tag));
+    const QStringList stored = errands.read(sections, QStringLiteral("Youzi"));
     for (int i = 0; i <= 40; ++i) {
         const qint32 key = DayPanels[i]->Tag;
-        const QString stored = errands.read(sectionOfKey(key), QStringLiteral("Youzi"));
-        if (!errandContains(stored, searchText))
+        if (!errandContains(stored[i], searchText))
             continue;
         for (int j = 0; j <= 40; ++j)
             if (DayPanels[j]->Tag == key)

@@ -190,8 +190,9 @@ void TestErrandFile::readingRules()
     ErrandFile file(folder.path);
     const QString fallback = QStringLiteral("(default)");
     QCOMPARE(file.read(section, key, fallback), value.value_or(fallback));
-    // The first read walks the headers; a second one indexes them.
-    QCOMPARE(file.read(section, key, fallback), value.value_or(fallback));
+    // The same among other days, all read in one walk.
+    const QStringList days{QStringLiteral("20991231"), section, QStringLiteral("20260101")};
+    QCOMPARE(file.read(days, key, fallback).at(1), value.value_or(fallback));
 }
 
 void TestErrandFile::lineEnds_data()

@@ -134,11 +134,13 @@ void TestErrandFileEncoding::cp932Names()
     QFETCH(QByteArray, file);
     QFETCH(QString, section);
     QFETCH(std::optional<QString>, value);
-    IniDocument document(file);
+    const IniDocument document(file);
     QCOMPARE(document.encoding().kind(), Kind::Cp932);
     QCOMPARE(document.value(section, QStringLiteral("Youzi")), value);
-    document.indexSections();
-    QCOMPARE(document.value(section, QStringLiteral("Youzi")), value);
+    // Among other names, looked up in one walk.
+    const QList<std::optional<QString>> values =
+        document.values({QStringLiteral("20260101"), section, QStringLiteral("x")}, QStringLiteral("Youzi"));
+    QCOMPARE(values.at(1), value);
 }
 
 QTEST_GUILESS_MAIN(TestErrandFileEncoding)

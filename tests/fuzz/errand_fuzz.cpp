@@ -1,6 +1,7 @@
 // libFuzzer target for the errand file: any bytes as the file, then a save of any value into any day.
 // The save must not crash, the value must read back exactly (line breaks as CR LF), and every other
-// value of the file must read as before, and the index must find what a walk over the headers finds.
+// value of the file must read as before, and looking up all sections in one walk must find what
+// looking up each on its own finds.
 // The sections and keys are listed by the tests' own plain reading of the file (ini_listing.h).
 //
 // Input: byte 0 chooses the day and the spelling of the key, byte 1 is the value's length, then the
@@ -56,8 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray file(reinterpret_cast<const char *>(data + 2 + valueLength), qsizetype(size - 2 - valueLength));
 
     const IniDocument before(file);
-    IniDocument indexed(file);
-    indexed.indexSections();
     const IniListing listing(file);
     const QStringList sections = listing.sectionNames();
     QString section;
@@ -73,11 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(saved.has_value(), "the saved value is missing");
     require(StoredValue::toErrand(*saved) == readBackOf(value), "the saved value reads back differently");
 
+    const QList<std::optional<QString>> allAtOnce = before.values(sections, key);
+    for (qsizetype i = 0; i < sections.size(); ++i)
+        require(allAtOnce.at(i) == before.value(sections.at(i), key), "one walk for all finds other values");
+
     for (const QString &name : sections) {
         for (const QString &otherKey : listing.keyNames(name)) {
             require(before.value(name, otherKey).has_value(), "a listed key cannot be read");
-            require(indexed.value(name, otherKey) == before.value(name, otherKey),
-                    "the index and the walk find different values");
             if (IniListing::sameName(name, section) && IniListing::sameName(otherKey, key))
                 continue;
             require(before.value(name, otherKey) == after.value(name, otherKey), "another value changed");
