@@ -168,11 +168,13 @@ Figures measure(const char *encoding, int years, bool withQSettings)
                                           qFatal("day not found");
                                   },
                                   [&](int i) {
-                                      ErrandFile file(path);
+                                      // As the main window searches: the 41 days from one open.
                                       const QDate gridStart =
                                           firstDay.addDays((days / 3 + 31 * i) % std::max(1, days - 42));
+                                      QStringList gridDays;
                                       for (int cell = 0; cell < 41; ++cell)
-                                          file.read(dayKey(gridStart.addDays(cell)), youzi);
+                                          gridDays.append(dayKey(gridStart.addDays(cell)));
+                                      ErrandFile(path).read(gridDays, youzi);
                                   }});
     figures.read = reading[0];
     figures.open = reading[1];
