@@ -13,6 +13,12 @@
 // so that no caption shows empty boxes.
 QFont designFont(int pixelSize, bool bold = false);
 
+// A slot that runs `handler` of `form` inside the handler guard: how every event reaches a handler.
+template <typename Form> auto guarded(Form *form, void (Form::*handler)())
+{
+    return [form, handler] { runGuarded([form, handler] { (form->*handler)(); }); };
+}
+
 // A push button at its designed place whose click runs `handler` of `form` inside the handler
 // guard. Buttons are not "auto default": Enter in a field must not press one. A screen reader speaks
 // the caption as it stands, also after a handler changes it.
@@ -24,7 +30,6 @@ QPushButton *addHandledButton(Form *form, QWidget *parent, const char *name, QRe
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     button->setGeometry(geometry);
-    QObject::connect(button, &QPushButton::clicked, form,
-                     [form, handler] { runGuarded([form, handler] { (form->*handler)(); }); });
+    QObject::connect(button, &QPushButton::clicked, form, guarded(form, handler));
     return button;
 }

@@ -103,15 +103,14 @@ void TForm2::createControls()
     Memo->installEventFilter(this);
     layout->addWidget(Memo);
 
-    auto *save = new QShortcut(QKeySequence::Save, this);
-    connect(save, &QShortcut::activated, this, [this] { runGuarded([this] { Button2Click(); }); });
-    connect(edtTime, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { btnTimeClick(); }); });
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, guarded(this, &TForm2::Button2Click));
+    connect(edtTime, &QLineEdit::returnPressed, this, guarded(this, &TForm2::btnTimeClick));
 
     TTime = new QTimer(this);
     TTime->setObjectName(QStringLiteral("TTime"));
     TTime->setInterval(1000);
     TTime->setTimerType(Qt::PreciseTimer);
-    connect(TTime, &QTimer::timeout, this, [this] { runGuarded([this] { TTimeTimer(); }); });
+    connect(TTime, &QTimer::timeout, this, guarded(this, &TForm2::TTimeTimer));
 
     QWidget::setTabOrder(edtTime, btnTime);
     QWidget::setTabOrder(btnTime, Button2);

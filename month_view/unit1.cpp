@@ -96,7 +96,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     midnightTimer = new QTimer(this);
     midnightTimer->setObjectName(QStringLiteral("midnightTimer"));
     midnightTimer->setSingleShot(true);
-    connect(midnightTimer, &QTimer::timeout, this, [this] { runGuarded([this] { markToday(); }); });
+    connect(midnightTimer, &QTimer::timeout, this, guarded(this, &TForm1::markToday));
 
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -168,13 +168,9 @@ void TForm1::createControls()
     }
 
     // Enter in a field does what the button beside it does.
-    const auto onEnter = [this](QLineEdit *field, void (TForm1::*handler)()) {
-        connect(field, &QLineEdit::returnPressed, this,
-                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    onEnter(edtSearch, &TForm1::Button3Click);
-    onEnter(edtyear, &TForm1::Button5Click);
-    onEnter(edtmon, &TForm1::Button5Click);
+    connect(edtSearch, &QLineEdit::returnPressed, this, guarded(this, &TForm1::Button3Click));
+    connect(edtyear, &QLineEdit::returnPressed, this, guarded(this, &TForm1::Button5Click));
+    connect(edtmon, &QLineEdit::returnPressed, this, guarded(this, &TForm1::Button5Click));
     for (QLineEdit *field : {edtSearch, edtyear, edtmon})
         field->installEventFilter(this);
 }
@@ -184,7 +180,7 @@ void TForm1::changeEvent(QEvent *event)
     // The midnight timer runs on the monotonic clock, which stands still while the machine sleeps:
     // a window that comes back after a night asleep checks the date itself.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        runGuarded([this] { markToday(); });
+        guarded(this, &TForm1::markToday)();
     QWidget::changeEvent(event);
 }
 
@@ -201,9 +197,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::addShortcut(const QKeySequence &keys, void (TForm1::*handler)())
 {
-    auto *shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this,
-            [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, guarded(this, handler));
 }
 
 void TForm1::setTabOrder()
