@@ -1,6 +1,7 @@
 #include "errand_file/atomic_file_save.h"
 
 #include "app/app_error.h"
+#include "errand_file/file_descriptor.h"
 #include "errand_file/file_snapshot.h"
 
 #include <QDir>
@@ -72,19 +73,6 @@ QString resolvedLinkTarget(const QString &path)
     return target;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int fd() const { return fd_; }
-    bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
 // flock on the folder rather than on a lock file beside the errand file: nothing to create, to leave
 // behind or to clean up, and the kernel drops it with the process that holds it.
 class FolderLock {
@@ -102,7 +90,7 @@ public:
     int fd() const { return folder_.fd(); }
 
 private:
-    Descriptor folder_; // closing it releases the lock
+    FileDescriptor folder_; // closing it releases the lock
 };
 
 QString temporaryPrefix(const QFileInfo &target)
@@ -139,7 +127,7 @@ public:
             // 0666 with the umask applied: the permissions a new file gets.
             const int fd = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
-                file_ = std::make_unique<Descriptor>(fd);
+                file_ = std::make_unique<FileDescriptor>(fd);
                 return;
             }
             if (errno != EEXIST)
@@ -189,7 +177,7 @@ public:
 
 private:
     QByteArray path_;
-    std::unique_ptr<Descriptor> file_;
+    std::unique_ptr<FileDescriptor> file_;
     bool renamed_ = false;
 };
 

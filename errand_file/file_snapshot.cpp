@@ -1,5 +1,7 @@
 #include "errand_file/file_snapshot.h"
 
+#include "errand_file/file_descriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -14,22 +16,6 @@ bool sameTime(const timespec &a, const timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool readFully(int fd, char *data, qsizetype size)
 {
@@ -64,7 +50,7 @@ FileSnapshot FileSnapshot::take(const QString &path)
 {
     FileSnapshot snapshot;
     // Non-blocking, so that opening a FIFO does not wait for a writer; regular files ignore it.
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat before;
     if (file.fd() < 0 || ::fstat(file.fd(), &before) != 0) {
         snapshot.error = errno;

@@ -18,17 +18,6 @@ double relativeLuminance(const QColor &color)
     return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
 }
 
-} // namespace
-
-double contrastRatio(const QColor &first, const QColor &second)
-{
-    const double a = relativeLuminance(first);
-    const double b = relativeLuminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-namespace {
-
 const QColor darkHolidayRed(0xC0, 0x00, 0x00);
 const QColor lightHolidayRed(0xFF, 0x8A, 0x8A);
 
@@ -58,4 +47,11 @@ QColor holidayColorOn(TColor fill, const QPalette &palette)
     const QColor background = toQColor(fill, palette);
     return contrastRatio(darkHolidayRed, background) >= contrastRatio(lightHolidayRed, background) ? darkHolidayRed
                                                                                                    : lightHolidayRed;
+}
+
+double contrastRatio(const QColor &first, const QColor &second)
+{
+    const double a = relativeLuminance(first);
+    const double b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }

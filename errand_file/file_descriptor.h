@@ -1,0 +1,20 @@
+#pragma once
+
+#include <unistd.h>
+#include <utility>
+
+// An open file descriptor, closed when it goes out of scope. A negative descriptor is none.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { close(); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int fd() const { return fd_; }
+    // Closes it now; false when the system reports an error (a write it could not finish).
+    bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
