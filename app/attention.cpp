@@ -7,35 +7,6 @@
 
 namespace {
 
-AttentionChannels &replacements()
-{
-    static AttentionChannels channels;
-    return channels;
-}
-
-bool programIsActive()
-{
-    if (replacements().programIsActive)
-        return replacements().programIsActive();
-    return QApplication::activeWindow() != nullptr;
-}
-
-void alertWindow(QWidget *window)
-{
-    if (replacements().alertWindow)
-        replacements().alertWindow(window);
-    else
-        QApplication::alert(window);
-}
-
-void notifyDesktop(const QString &summary, const QString &body)
-{
-    if (replacements().notifyDesktop)
-        replacements().notifyDesktop(summary, body);
-    else
-        sendDesktopNotification(summary, body);
-}
-
 // A window's owner is its parent widget; the main window has none.
 QWidget *nearestVisibleWindow(QWidget *window)
 {
@@ -46,7 +17,7 @@ QWidget *nearestVisibleWindow(QWidget *window)
 
 } // namespace
 
-void askForAttention(QWidget *window, const QString &summary, const QString &body)
+void Attention::askForAttention(QWidget *window, const QString &summary, const QString &body)
 {
     if (programIsActive())
         return;
@@ -55,7 +26,17 @@ void askForAttention(QWidget *window, const QString &summary, const QString &bod
     notifyDesktop(summary, body);
 }
 
-void setAttentionChannelsForTesting(AttentionChannels channels)
+bool Attention::programIsActive()
 {
-    replacements() = std::move(channels);
+    return QApplication::activeWindow() != nullptr;
+}
+
+void Attention::alertWindow(QWidget *window)
+{
+    QApplication::alert(window);
+}
+
+void Attention::notifyDesktop(const QString &summary, const QString &body)
+{
+    sendDesktopNotification(summary, body);
 }

@@ -2,24 +2,6 @@
 
 #include <QTimeZone>
 
-namespace {
-std::function<QDate()> &todayReplacement()
-{
-    static std::function<QDate()> today;
-    return today;
-}
-} // namespace
-
-QDate currentDate()
-{
-    return todayReplacement() ? todayReplacement()() : QDate::currentDate();
-}
-
-void setTodayForTesting(std::function<QDate()> today)
-{
-    todayReplacement() = std::move(today);
-}
-
 qint64 msecsToNextMidnight(const QDateTime &now)
 {
     const QDateTime midnight(now.date().addDays(1), QTime(0, 0), now.timeZone());

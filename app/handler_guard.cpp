@@ -10,15 +10,15 @@ QString errorDisplayText(const QString &message)
     return message;
 }
 
-bool runGuarded(const std::function<void()> &handler)
+bool runGuarded(MessageBoxes &boxes, const std::function<void()> &handler)
 {
     try {
         handler();
         return true;
     } catch (const AppError &error) {
-        showMessageBox(MessageBoxKind::Error, errorDisplayText(error.message()));
+        boxes.showMessageBox(MessageBoxKind::Error, errorDisplayText(error.message()));
     } catch (...) {
-        showMessageBox(MessageBoxKind::Error, QString());
+        boxes.showMessageBox(MessageBoxKind::Error, QString());
     }
     return false;
 }

@@ -1,8 +1,15 @@
+#include "app/attention.h"
+#include "app/clock.h"
 #include "app/handler_guard.h"
+#include "app/message_box.h"
+#include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
+#include "errand_file/errand_file_path.h"
+#include "errand_file/errand_store.h"
 #include "month_view/unit1.h"
 
 #include <QApplication>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -10,16 +17,25 @@ int main(int argc, char *argv[])
     // Closing the main window ends the program, also while the day editor is open.
     application.setQuitOnLastWindowClosed(false);
 
-    const bool started = runGuarded([&] {
-        Form1 = new TForm1;
-        QObject::connect(Form1, &TForm1::closed, &application, &QApplication::quit);
+    MessageBoxes boxes;
+    ErrandStore errands(errandFilePath());
+    const Clock clock;
+    const CountdownClock countdownClock;
+    Attention attention;
+
+    // The day editor is made first so that the main window is given it; the main window becomes its
+    // owner and deletes it.
+    std::unique_ptr<TForm1> Form1;
+    const bool started = runGuarded(boxes, [&] {
+        auto Form2 = std::make_unique<TForm2>(errands, boxes, countdownClock, attention);
+        Form1 = std::make_unique<TForm1>(errands, boxes, clock, *Form2);
+        Form2.release();
+        QObject::connect(Form1.get(), &TForm1::closed, &application, &QApplication::quit);
         Form1->show();
-        Form2 = new TForm2(Form1);
     });
     if (!started)
         return 0;
 
     application.exec();
-    delete Form1;
     return 0;
 }

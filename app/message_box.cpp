@@ -7,15 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-namespace {
-
-MessageBoxFunction &replacement()
-{
-    static MessageBoxFunction function;
-    return function;
-}
-
-MessageBoxAnswer showModalBox(MessageBoxKind kind, const QString &caption, const QString &text)
+MessageBoxAnswer MessageBoxes::show(MessageBoxKind kind, const QString &caption, const QString &text)
 {
     const QMessageBox::Icon icon = kind == MessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
@@ -40,25 +32,12 @@ MessageBoxAnswer showModalBox(MessageBoxKind kind, const QString &caption, const
     return MessageBoxAnswer::Cancel;
 }
 
-MessageBoxAnswer show(MessageBoxKind kind, const QString &text)
+void MessageBoxes::showMessageBox(MessageBoxKind kind, const QString &text)
 {
-    const QString caption = applicationTitle();
-    return replacement() ? replacement()(kind, caption, text) : showModalBox(kind, caption, text);
+    show(kind, applicationTitle(), text);
 }
 
-} // namespace
-
-void showMessageBox(MessageBoxKind kind, const QString &text)
+MessageBoxAnswer MessageBoxes::askYesNoCancel(const QString &text)
 {
-    show(kind, text);
-}
-
-MessageBoxAnswer askYesNoCancel(const QString &text)
-{
-    return show(MessageBoxKind::Question, text);
-}
-
-void setMessageBoxFunction(MessageBoxFunction function)
-{
-    replacement() = std::move(function);
+    return show(MessageBoxKind::Question, applicationTitle(), text);
 }

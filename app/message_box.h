@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
-// Every message box of the program goes through one replaceable function, so that tests can
-// replace the modal box with a recorder that answers, and never block.
+// Every message box of the program goes through one MessageBoxes object, which the windows and the
+// handler guard are given: the program's shows modal boxes, and tests hand in a recorder that answers
+// as told, so that no test blocks.
 enum class MessageBoxKind {
     Plain,    // the handlers' own boxes: no icon, OK
     Error,    // the default error display: error icon, OK
@@ -13,14 +13,17 @@ enum class MessageBoxKind {
 
 enum class MessageBoxAnswer { Ok, Yes, No, Cancel };
 
-using MessageBoxFunction =
-    std::function<MessageBoxAnswer(MessageBoxKind kind, const QString &caption, const QString &text)>;
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
 
-// Shows a modal box with the application title as caption and one OK button.
-void showMessageBox(MessageBoxKind kind, const QString &text);
+    // Shows a modal box with the application title as caption and one OK button.
+    void showMessageBox(MessageBoxKind kind, const QString &text);
 
-// Asks a question with はい, いいえ and キャンセル; closing the box answers キャンセル.
-MessageBoxAnswer askYesNoCancel(const QString &text);
+    // Asks a question with はい, いいえ and キャンセル; closing the box answers キャンセル.
+    MessageBoxAnswer askYesNoCancel(const QString &text);
 
-// Replaces the box (tests install a recorder); an empty function restores the real modal box.
-void setMessageBoxFunction(MessageBoxFunction function);
+protected:
+    // Shows one box and waits for its answer (Ok for a box that only informs).
+    virtual MessageBoxAnswer show(MessageBoxKind kind, const QString &caption, const QString &text);
+};

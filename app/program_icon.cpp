@@ -16,11 +16,8 @@ QIcon programIcon()
     // `convert hibinowa-48.png -depth 8 rgba:hibinowa-48.rgba`); window managers scale it. Reading
     // the PNG instead would make Qt load every image format plugin first, several megabytes of
     // memory at start-up for a picture it could decode itself.
-    static const QIcon icon = [] {
-        const QByteArray pixels = QResource(QStringLiteral(":/icons/hibinowa-48.rgba")).uncompressedData();
-        const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), iconSize, iconSize,
-                           QImage::Format_RGBA8888);
-        return QIcon(QPixmap::fromImage(image.copy()));
-    }();
-    return icon;
+    const QByteArray pixels = QResource(QStringLiteral(":/icons/hibinowa-48.rgba")).uncompressedData();
+    const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), iconSize, iconSize,
+                       QImage::Format_RGBA8888);
+    return QIcon(QPixmap::fromImage(image.copy()));
 }

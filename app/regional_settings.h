@@ -13,12 +13,12 @@ inline constexpr QChar dateSeparator = u'/';
 inline constexpr QChar decimalSeparator = u'.';
 
 // Abbreviated weekday names, Sunday first.
-inline const std::array<QString, 7> &shortDayNames()
+inline constexpr std::array<const char16_t *, 7> shortDayNames{u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
+
+// The abbreviated name of a weekday counted from Sunday = 0.
+inline QString shortDayName(int dayFromSunday)
 {
-    static const std::array<QString, 7> names{QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
-                                              QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
-                                              QStringLiteral("土")};
-    return names;
+    return QString::fromUtf16(shortDayNames[dayFromSunday]);
 }
 
 } // namespace RegionalSettings

@@ -2,13 +2,9 @@
 
 #include "app/app_error.h"
 #include "app/regional_settings.h"
+#include "app/text_scanning.h"
 
 namespace {
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 int hexDigitValue(QChar c)
 {
@@ -52,12 +48,6 @@ std::optional<qint64> parseDecimalMagnitude(QStringView digits)
     return magnitude;
 }
 
-void skipSpaces(QStringView text, qsizetype &pos)
-{
-    while (pos < text.size() && text[pos] == u' ')
-        ++pos;
-}
-
 // One number of a date: at most four significant digits; leading zeros do not count.
 std::optional<int> scanDateNumber(QStringView text, qsizetype &pos)
 {
@@ -83,16 +73,14 @@ bool scanSeparator(QStringView text, qsizetype &pos)
     return false;
 }
 
-// Full-width digits and signs (U+FF10..U+FF19, U+FF0B, U+FF0D) in their ASCII forms.
+// Full-width digits and signs in their ASCII forms; other full-width characters stay as they are,
+// so that "ｘ１０" does not become a hexadecimal number.
 QString withAsciiDigitsAndSigns(QString text)
 {
     for (QChar &c : text) {
-        if (c >= u'\uFF10' && c <= u'\uFF19')
-            c = QChar(u'0' + (c.unicode() - 0xFF10));
-        else if (c == u'\uFF0B')
-            c = u'+';
-        else if (c == u'\uFF0D')
-            c = u'-';
+        const QChar ascii = halfWidthForm(c);
+        if (isAsciiDigit(ascii) || ascii == u'+' || ascii == u'-')
+            c = ascii;
     }
     return text;
 }
@@ -147,11 +135,6 @@ qint32 StrToInt(const QString &text)
     if (const auto value = parseInteger(text))
         return *value;
     throwIntegerConversionError(text);
-}
-
-qint32 StrToIntDef(const QString &text, qint32 defaultValue)
-{
-    return parseInteger(text).value_or(defaultValue);
 }
 
 qint32 fieldToInt(const QString &text)
@@ -224,7 +207,7 @@ QString FormatDateTime(const QString &pattern, const QDate &date)
         } else if (letter == u'd') {
             result += run == 1 ? QString::number(date.day()) : zeroPadded(date.day(), 2);
         } else if (letter == u'a' && run >= 3) {
-            const QString &shortName = RegionalSettings::shortDayNames()[date.dayOfWeek() % 7];
+            const QString shortName = RegionalSettings::shortDayName(date.dayOfWeek() % 7);
             result += run == 3 ? shortName : shortName + QStringLiteral("曜日");
         } else {
             result += pattern.mid(pos, run);

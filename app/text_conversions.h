@@ -15,12 +15,9 @@ std::optional<qint32> parseInteger(const QString &text);
 // parseInteger, or throws AppError("'<text>' は整数ではありません").
 qint32 StrToInt(const QString &text);
 
-// parseInteger, or defaultValue.
-qint32 StrToIntDef(const QString &text, qint32 defaultValue);
-
 // The year and month fields: an input method types digits and signs full-width ("２０２７"), so
-// those read like their ASCII forms; otherwise as StrToInt and StrToIntDef, and an error names the
-// text as it was typed.
+// those read like their ASCII forms; otherwise as StrToInt, or parseInteger with a default, and an
+// error names the text as it was typed.
 qint32 fieldToInt(const QString &text);
 qint32 fieldToIntDef(const QString &text, qint32 defaultValue);
 

@@ -4,7 +4,12 @@
 // daily errands; the two are timed in turns so that a busy machine slows both alike. Target: the
 // marks cost at most 1.2 times opening a day. Prints; asserts nothing.
 
-#include "app/message_box.h"
+#include "app/attention.h"
+#include "app/clock.h"
+#include "day_editor/countdown_clock.h"
+#include "day_editor/unit2.h"
+#include "errand_file/errand_store.h"
+#include "unexpected_boxes.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/errand_file_path.h"
 #include "month_view/unit1.h"
@@ -58,14 +63,14 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    setMessageBoxFunction([](MessageBoxKind, const QString &, const QString &text) {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
-        return MessageBoxAnswer::Ok;
-    });
-    const QString path = errandFilePath();
+    UnexpectedBoxes boxes;
+    const QString path = errandFilePath(); // beside the benchmark
 
-    TForm1 window;
-    Form1 = &window;
+    ErrandStore errands(path);
+    const Clock clock;
+    const CountdownClock countdownClock;
+    Attention attention;
+    TForm1 window(errands, boxes, clock, *new TForm2(errands, boxes, countdownClock, attention));
     window.edtyear->setText(QStringLiteral("2020"));
     window.edtmon->setText(QStringLiteral("6"));
 

@@ -4,8 +4,12 @@
 // from one parse: one pass over the file per search, however many days are read. Prints; asserts
 // nothing.
 
-#include "app/message_box.h"
+#include "app/attention.h"
+#include "app/clock.h"
+#include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
+#include "errand_file/errand_store.h"
+#include "unexpected_boxes.h"
 #include "errand_file/errand_file_path.h"
 #include "month_view/unit1.h"
 
@@ -59,12 +63,9 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    setMessageBoxFunction([](MessageBoxKind, const QString &, const QString &text) {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
-        return MessageBoxAnswer::Ok;
-    });
+    UnexpectedBoxes boxes;
 
-    const QString path = errandFilePath();
+    const QString path = errandFilePath(); // beside the benchmark
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -79,9 +80,11 @@ int main(int argc, char *argv[])
         (void)size;
     });
 
-    TForm1 window;
-    Form1 = &window;
-    Form2 = new TForm2(&window);
+    ErrandStore errands(path);
+    const Clock clock;
+    const CountdownClock countdownClock;
+    Attention attention;
+    TForm1 window(errands, boxes, clock, *new TForm2(errands, boxes, countdownClock, attention));
     window.edtyear->setText(QStringLiteral("2020"));
     window.edtmon->setText(QStringLiteral("6"));
     window.Button5->click();

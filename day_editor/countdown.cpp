@@ -1,11 +1,11 @@
 #include "day_editor/countdown.h"
 
 #include "app/text_conversions.h"
+#include "day_editor/countdown_clock.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <limits>
-
-qint32 RemainingSeconds = 0;
 
 QString remainingTimeText(qint32 seconds)
 {
@@ -25,8 +25,40 @@ qint32 CountdownPace::secondsToCountDown(qint64 nowMs)
     return seconds;
 }
 
-TickOutcome countDown(qint32 seconds)
+Countdown::Countdown(const CountdownClock &clock, QObject *parent)
+    : QObject(parent), clock_(clock), timer_(new QTimer(this))
 {
+    timer_->setObjectName(QStringLiteral("TTime"));
+    timer_->setInterval(1000);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, &Countdown::ticked);
+}
+
+bool Countdown::isRunning() const
+{
+    return timer_->isActive();
+}
+
+void Countdown::start()
+{
+    pace_.start(clock_.nowMs());
+    timer_->start();
+}
+
+void Countdown::pause()
+{
+    timer_->stop();
+}
+
+void Countdown::reset()
+{
+    timer_->stop();
+    RemainingSeconds = 0;
+}
+
+TickOutcome Countdown::tick()
+{
+    const qint32 seconds = pace_.secondsToCountDown(clock_.nowMs());
     const qint32 before = RemainingSeconds;
     const qint64 after = std::clamp<qint64>(qint64(before) - seconds, std::numeric_limits<qint32>::min(),
                                             std::numeric_limits<qint32>::max());
@@ -36,6 +68,7 @@ TickOutcome countDown(qint32 seconds)
     }
     if (after <= 0) {
         RemainingSeconds = 0;
+        timer_->stop();
         return TickOutcome::TimeUp;
     }
     RemainingSeconds = qint32(after);

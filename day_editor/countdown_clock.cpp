@@ -8,15 +8,7 @@
 #include <chrono>
 #endif
 
-namespace {
-
-std::function<qint64()> &clockReplacement()
-{
-    static std::function<qint64()> clock;
-    return clock;
-}
-
-qint64 realClockNow()
+qint64 CountdownClock::nowMs() const
 {
 #if defined(Q_OS_LINUX)
     timespec now{};
@@ -30,16 +22,4 @@ qint64 realClockNow()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 #endif
-}
-
-} // namespace
-
-qint64 countdownClockNow()
-{
-    return clockReplacement() ? clockReplacement()() : realClockNow();
-}
-
-void setCountdownClockForTesting(std::function<qint64()> clock)
-{
-    clockReplacement() = std::move(clock);
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/regional_settings.h"
+#include "app/text_scanning.h"
 
 #include <charconv>
 #include <cmath>
@@ -22,22 +23,17 @@ QString overflowMessage()
     return QStringLiteral("Double 型から Integer 型へのバリアント型変換でのオーバーフローエラー");
 }
 
-// The text in ASCII: full-width forms (U+FF01 to U+FF5E) become their ASCII counterparts and the
-// ideographic space a space. Any other character outside ASCII cannot be part of a number.
+// The text in ASCII: full-width forms become their ASCII counterparts and the ideographic space a
+// space. Any other character outside ASCII cannot be part of a number.
 std::optional<std::string> narrowed(const QString &text)
 {
     std::string ascii;
     ascii.reserve(size_t(text.size()));
     for (const QChar character : text) {
-        const char16_t code = character.unicode();
-        if (code < 0x80)
-            ascii += char(code);
-        else if (code >= 0xFF01 && code <= 0xFF5E)
-            ascii += char(code - 0xFEE0);
-        else if (code == 0x3000)
-            ascii += ' ';
-        else
+        const QChar form = character == u'\u3000' ? QChar(u' ') : halfWidthForm(character);
+        if (form.unicode() >= 0x80)
             return std::nullopt;
+        ascii += char(form.unicode());
     }
     return ascii;
 }
@@ -51,23 +47,14 @@ struct DecimalParts {
     std::string_view exponentDigits;
 };
 
-bool isDigit(char character)
-{
-    return character >= '0' && character <= '9';
-}
-
 std::optional<DecimalParts> splitDecimal(std::string_view text)
 {
     const char decimalSeparator = RegionalSettings::decimalSeparator.toLatin1();
     size_t pos = 0;
-    const auto skipSpaces = [&] {
-        while (pos < text.size() && text[pos] == ' ')
-            ++pos;
-    };
+    const auto skipPadding = [&] { pos = std::min(text.find_first_not_of(' ', pos), text.size()); };
     const auto digitRun = [&] {
         const size_t first = pos;
-        while (pos < text.size() && isDigit(text[pos]))
-            ++pos;
+        pos = std::min(text.find_first_not_of("0123456789", pos), text.size());
         return text.substr(first, pos - first);
     };
     const auto takeSign = [&] {
@@ -77,7 +64,7 @@ std::optional<DecimalParts> splitDecimal(std::string_view text)
     };
 
     DecimalParts parts;
-    skipSpaces();
+    skipPadding();
     parts.negative = takeSign();
     parts.integerDigits = digitRun();
     if (pos < text.size() && text[pos] == decimalSeparator) {
@@ -93,7 +80,7 @@ std::optional<DecimalParts> splitDecimal(std::string_view text)
         if (parts.exponentDigits.empty())
             return std::nullopt;
     }
-    skipSpaces();
+    skipPadding();
     if (pos != text.size())
         return std::nullopt;
     return parts;

@@ -8,8 +8,7 @@
 #include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/minutes_text.h"
-#include "errand_file/errand_file.h"
-#include "errand_file/errand_file_path.h"
+#include "errand_file/errand_store.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -22,24 +21,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TForm2 *Form2 = nullptr;
-
 namespace {
 
-const char *const hintProperty = "hint";
-const QString unsavedTextQuestion = QStringLiteral("保存されていない変更があります。保存しますか？");
-
-CountdownPace &pace()
-{
-    static CountdownPace countdownPace;
-    return countdownPace;
-}
+constexpr const char *hintProperty = "hint";
 
 } // namespace
 
 // A dialog-type window is what the window system keeps above its owner; the hints give it the
 // sizeable frame with minimise and maximise boxes of an ordinary window.
-TForm2::TForm2(QWidget *owner) : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+TForm2::TForm2(ErrandStore &errands, MessageBoxes &boxes, const CountdownClock &countdownClock, Attention &attention,
+               QWidget *owner)
+    : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), errands_(errands),
+      boxes_(boxes), attention_(attention), countdown_(new Countdown(countdownClock, this)), unsavedText_(boxes)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString());
@@ -69,7 +62,7 @@ void TForm2::createControls()
     };
     const auto button = [this](QPushButton *&member, const char *name, QRect geometry, const QString &caption,
                                void (TForm2::*handler)()) {
-        member = addHandledButton(this, Panel1, name, geometry, caption, handler);
+        member = addHandledButton(boxes_, this, Panel1, name, geometry, caption, handler);
     };
 
     // The date and the remaining time are the information: a screen reader speaks their text, so
@@ -103,14 +96,12 @@ void TForm2::createControls()
     Memo->installEventFilter(this);
     layout->addWidget(Memo);
 
-    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, guarded(this, &TForm2::Button2Click));
-    connect(edtTime, &QLineEdit::returnPressed, this, guarded(this, &TForm2::btnTimeClick));
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
+            guarded(boxes_, this, &TForm2::Button2Click));
+    connect(edtTime, &QLineEdit::returnPressed, this, guarded(boxes_, this, &TForm2::btnTimeClick));
 
-    TTime = new QTimer(this);
-    TTime->setObjectName(QStringLiteral("TTime"));
-    TTime->setInterval(1000);
-    TTime->setTimerType(Qt::PreciseTimer);
-    connect(TTime, &QTimer::timeout, this, guarded(this, &TForm2::TTimeTimer));
+    TTime = countdown_->timer();
+    connect(countdown_, &Countdown::ticked, this, guarded(boxes_, this, &TForm2::TTimeTimer));
 
     QWidget::setTabOrder(edtTime, btnTime);
     QWidget::setTabOrder(btnTime, Button2);
@@ -157,29 +148,19 @@ void TForm2::showDay(const QString &caption, const QString &section)
 void TForm2::openDay(const QString &caption, const QString &section, const QString &errand)
 {
     setMemoText(errand);
-    savedText_ = memoText();
+    unsavedText_.remember(memoText());
     showDay(caption, section);
     Memo->setFocus(Qt::OtherFocusReason);
 }
 
 bool TForm2::hasUnsavedText() const
 {
-    return !dayHint().isEmpty() && memoText() != savedText_;
+    return !dayHint().isEmpty() && unsavedText_.differs(memoText());
 }
 
 bool TForm2::settleUnsavedText()
 {
-    if (!hasUnsavedText())
-        return true;
-    switch (askYesNoCancel(unsavedTextQuestion)) {
-    case MessageBoxAnswer::Yes:
-        Button2Click();
-        return true;
-    case MessageBoxAnswer::No:
-        return true;
-    default:
-        return false;
-    }
+    return !hasUnsavedText() || unsavedText_.ask([this] { Button2Click(); });
 }
 
 void TForm2::keyPressEvent(QKeyEvent *event)
@@ -208,11 +189,8 @@ void TForm2::Button2Click()
 {
     const QString key = dayHint();
     const QString text = memoText();
-    {
-        ErrandFile errands(errandFilePath());
-        errands.write(key, QStringLiteral("Youzi"), text);
-    }
-    savedText_ = text;
+    errands_.save(key, text);
+    unsavedText_.remember(text);
     emit errandSaved();
 }
 
@@ -227,28 +205,26 @@ void TForm2::Button1Click()
 
 void TForm2::btnTimeClick()
 {
-    if (RemainingSeconds == 0)
-        RemainingSeconds = secondsOfMinutesText(edtTime->text());
-    if (TTime->isActive()) {
+    if (countdown_->remainingSeconds() == 0)
+        countdown_->load(secondsOfMinutesText(edtTime->text()));
+    if (countdown_->isRunning()) {
         btnTime->setText(QStringLiteral("スタート"));
-        TTime->stop();
+        countdown_->pause();
     } else {
         btnTime->setText(QStringLiteral("ストップ"));
-        pace().start(countdownClockNow());
-        TTime->start();
+        countdown_->start();
     }
 }
 
 void TForm2::TTimeTimer()
 {
-    switch (countDown(pace().secondsToCountDown(countdownClockNow()))) {
-    case TickOutcome::TimeUp:
-        TTime->stop();
-        askForAttention(this, QStringLiteral("時間です"), lblDay->text());
-        showMessageBox(MessageBoxKind::Plain, QStringLiteral("時間です"));
+    switch (countdown_->tick()) {
+    case TickOutcome::TimeUp: // the countdown has stopped its timer
+        attention_.askForAttention(this, QStringLiteral("時間です"), lblDay->text());
+        boxes_.showMessageBox(MessageBoxKind::Plain, QStringLiteral("時間です"));
         break;
     case TickOutcome::ShowTime:
-        lblTime->setText(remainingTimeText(RemainingSeconds));
+        lblTime->setText(remainingTimeText(countdown_->remainingSeconds()));
         break;
     case TickOutcome::Silent:
         break;
@@ -258,8 +234,7 @@ void TForm2::TTimeTimer()
 void TForm2::btnResetClick()
 {
     btnTime->setText(QStringLiteral("スタート"));
-    TTime->stop();
     lblTime->setText(remainingTimeText(0));
     edtTime->clear();
-    RemainingSeconds = 0;
+    countdown_->reset();
 }

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "day_editor/unsaved_text_question.h"
+
 #include <QWidget>
 
+class Attention;
+class Countdown;
+class CountdownClock;
+class ErrandStore;
+class MessageBoxes;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -16,14 +23,18 @@ class QTimer;
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    // Created hidden; with the main window as owner it stays above it and has no taskbar entry.
-    explicit TForm2(QWidget *owner = nullptr);
+    // Created hidden, with the errand file it saves to, the boxes it shows, the clock of its countdown
+    // and the way it asks for the user's attention when the time is up. The main window becomes its
+    // owner (TForm1's constructor): then it stays above it and has no taskbar entry.
+    TForm2(ErrandStore &errands, MessageBoxes &boxes, const CountdownClock &countdownClock, Attention &attention,
+           QWidget *owner = nullptr);
 
     QFrame *Panel1{};
     QLabel *lblTime{}, *lblDay{}, *Label2{};
     QLineEdit *edtTime{};
     QPushButton *btnTime{}, *btnReset{}, *Button1{}, *Button2{};
     QPlainTextEdit *Memo{};
+    // The countdown's one-second timer; the countdown owns it.
     QTimer *TTime{};
 
     void Button1Click(); // 変換
@@ -56,6 +67,9 @@ public:
     // キャンセル returns false: the caller leaves everything as it is. Nothing unsaved: true at once.
     bool settleUnsavedText();
 
+    // The program's one countdown, which this window shows.
+    const Countdown &countdown() const { return *countdown_; }
+
 signals:
     // A save has written the errand file.
     void errandSaved();
@@ -67,8 +81,9 @@ protected:
 private:
     void createControls();
 
-    // The text as last opened or saved, to tell unsaved changes.
-    QString savedText_;
+    ErrandStore &errands_;
+    MessageBoxes &boxes_;
+    Attention &attention_;
+    Countdown *countdown_;
+    UnsavedTextQuestion unsavedText_;
 };
-
-extern TForm2 *Form2;

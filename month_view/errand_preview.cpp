@@ -1,12 +1,13 @@
 #include "month_view/errand_preview.h"
 
-#include <QRegularExpression>
+#include <QStringList>
+
 
 namespace {
 
 constexpr int shownLines = 3;
 constexpr int shownCharactersPerLine = 40;
-const QString ellipsis = QStringLiteral("…");
+constexpr QStringView ellipsis = u"…";
 
 // The first `length` UTF-16 units, never ending inside a character.
 QString leftWholeCharacters(const QString &text, int length)
@@ -20,8 +21,11 @@ QString leftWholeCharacters(const QString &text, int length)
 
 QString errandPreview(const QString &errand)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n|\u2028|\u2029"));
-    QStringList lines = errand.split(lineBreak);
+    QString text = errand;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QChar lineBreak : {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+        text.replace(lineBreak, u'\n');
+    QStringList lines = text.split(u'\n');
     while (lines.size() > 1 && lines.last().trimmed().isEmpty())
         lines.removeLast();
 
@@ -29,8 +33,8 @@ QString errandPreview(const QString &errand)
     lines = lines.mid(0, shownLines);
     for (QString &line : lines)
         if (line.size() > shownCharactersPerLine)
-            line = leftWholeCharacters(line, shownCharactersPerLine) + ellipsis;
+            line = leftWholeCharacters(line, shownCharactersPerLine) + ellipsis.toString();
     if (moreLines && !lines.last().endsWith(ellipsis))
-        lines.last() += ellipsis;
+        lines.last() += ellipsis.toString();
     return lines.join(QLatin1Char('\n'));
 }

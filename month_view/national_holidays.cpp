@@ -70,15 +70,27 @@ constexpr HolidayRule kHolidayRules[] = {
 };
 // clang-format on
 
-const QDate kLawInForce(1948, 7, 20);
-const QDate kSubstitutesBegin(1973, 4, 12);
-const QDate kDaysBetweenHolidaysBegin(1985, 12, 27);
+QDate lawInForce()
+{
+    return QDate(1948, 7, 20);
+}
+QDate substitutesBegin()
+{
+    return QDate(1973, 4, 12);
+}
+QDate daysBetweenHolidaysBegin()
+{
+    return QDate(1985, 12, 27);
+}
 // From 2007 a substitute moves past any holidays that follow the Sunday, and a Sunday between two
 // holidays is a day off too.
-const QDate kRulesOf2007Begin(2007, 1, 1);
+QDate rulesOf2007Begin()
+{
+    return QDate(2007, 1, 1);
+}
 
-const QString kSubstituteName = u"振替休日"_qs;
-const QString kDayBetweenName = u"休日"_qs;
+constexpr const char16_t *kSubstituteName = u"振替休日";
+constexpr const char16_t *kDayBetweenName = u"休日";
 
 QDate nthMonday(int year, int month, int n)
 {
@@ -127,7 +139,7 @@ QList<NationalHoliday> namedHolidaysOf(int year)
         if (year < rule.firstYear || year > rule.lastYear)
             continue;
         const QDate date = dateOf(rule, year);
-        if (date >= kLawInForce)
+        if (date >= lawInForce())
             holidays.append({date, QString::fromUtf16(rule.name)});
     }
     std::sort(holidays.begin(), holidays.end(), earlier);
@@ -145,16 +157,16 @@ QList<NationalHoliday> substitutesFor(const QList<NationalHoliday> &named)
 {
     QList<NationalHoliday> substitutes;
     for (const NationalHoliday &holiday : named) {
-        if (holiday.date < kSubstitutesBegin || holiday.date.dayOfWeek() != Qt::Sunday)
+        if (holiday.date < substitutesBegin() || holiday.date.dayOfWeek() != Qt::Sunday)
             continue;
         QDate substitute = holiday.date.addDays(1);
-        if (holiday.date >= kRulesOf2007Begin) {
+        if (holiday.date >= rulesOf2007Begin()) {
             while (contains(named, substitute))
                 substitute = substitute.addDays(1);
         } else if (contains(named, substitute)) {
             continue;
         }
-        substitutes.append({substitute, kSubstituteName});
+        substitutes.append({substitute, QString::fromUtf16(kSubstituteName)});
     }
     return substitutes;
 }
@@ -166,13 +178,13 @@ QList<NationalHoliday> daysBetween(const QList<NationalHoliday> &named, const QL
     QList<NationalHoliday> between;
     for (const NationalHoliday &holiday : named) {
         const QDate day = holiday.date.addDays(1);
-        if (day < kDaysBetweenHolidaysBegin || !contains(named, day.addDays(1)))
+        if (day < daysBetweenHolidaysBegin() || !contains(named, day.addDays(1)))
             continue;
         if (contains(named, day) || contains(substitutes, day))
             continue;
-        if (day < kRulesOf2007Begin && day.dayOfWeek() == Qt::Sunday)
+        if (day < rulesOf2007Begin() && day.dayOfWeek() == Qt::Sunday)
             continue;
-        between.append({day, kDayBetweenName});
+        between.append({day, QString::fromUtf16(kDayBetweenName)});
     }
     return between;
 }

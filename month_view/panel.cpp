@@ -11,15 +11,16 @@
 
 namespace {
 
-const QString todayNote = QStringLiteral("今日");
-const QString searchMatchNote = QStringLiteral("検索に一致");
+constexpr auto todayNote = u"今日";
+constexpr auto searchMatchNote = u"検索に一致";
 
-// A day cell is a button to assistive technology, with the press action a click has.
+// A day cell is a button to assistive technology, with the press action a click has, and it takes
+// the focus when a screen reader asks for it.
 class DayCellAccessible : public QAccessibleWidget {
 public:
     explicit DayCellAccessible(Panel *cell) : QAccessibleWidget(cell, QAccessible::Button) {}
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
 
     // A cell that shows no day has nothing to open.
     QAccessible::State state() const override
@@ -33,6 +34,8 @@ public:
     {
         if (actionName == pressAction())
             static_cast<Panel *>(widget())->press();
+        else if (actionName == setFocusAction() && widget()->focusPolicy() != Qt::NoFocus)
+            widget()->setFocus(Qt::OtherFocusReason);
     }
 };
 
@@ -48,13 +51,18 @@ QAccessibleInterface *dayCellAccessibleFactory(const QString &className, QObject
 
 } // namespace
 
+DayCellAccessibility::DayCellAccessibility()
+{
+    QAccessible::installFactory(dayCellAccessibleFactory);
+}
+
+DayCellAccessibility::~DayCellAccessibility()
+{
+    QAccessible::removeFactory(dayCellAccessibleFactory);
+}
+
 Panel::Panel(QWidget *parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(dayCellAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -65,6 +73,11 @@ void Panel::setCaption(const QString &caption)
     caption_ = caption;
     updateFocusPolicy();
     update();
+}
+
+QDate Panel::shownDate() const
+{
+    return caption_.isEmpty() ? QDate() : QDate(Tag / 10000, Tag / 100 % 100, Tag % 100);
 }
 
 void Panel::setColor(TColor color)
@@ -130,9 +143,9 @@ void Panel::updateNotes()
 
     QStringList description = tip;
     if (today_)
-        description.prepend(todayNote);
+        description.prepend(QString::fromUtf16(todayNote));
     if (color_ == clYellow)
-        description << searchMatchNote;
+        description << QString::fromUtf16(searchMatchNote);
     setAccessibleDescription(description.join(QLatin1Char('\n')));
 }
 

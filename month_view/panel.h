@@ -2,7 +2,9 @@
 
 #include "month_view/cell_colors.h"
 
+#include <QDate>
 #include <QWidget>
+#include <array>
 
 // A panel: paints its own colour with a raised edge and centres its caption. Day cells also carry a
 // Tag (the date key of the day shown) and are clickable; a cell that shows a day takes keyboard
@@ -22,6 +24,9 @@ public:
     void setColor(TColor color);
 
     qint32 Tag = 0;
+
+    // The day the cell shows (its Tag as a date), or an invalid date for a cell that shows none.
+    QDate shownDate() const;
 
     // Makes the panel a day cell: clickable, and focusable while it shows a day.
     void setClickable(bool clickable);
@@ -60,4 +65,17 @@ private:
     bool today_ = false;
     QString holidayName_;
     QString errand_;
+};
+
+// The 42 day cells of the main window in reading order: index = row × 7 + column, Sunday is column 0.
+using DayCells = std::array<Panel *, 42>;
+
+// While one exists, assistive technology sees each day cell as a button with the actions "Press" and
+// "SetFocus". The main window keeps one for its life.
+class DayCellAccessibility {
+public:
+    DayCellAccessibility();
+    ~DayCellAccessibility();
+    DayCellAccessibility(const DayCellAccessibility &) = delete;
+    DayCellAccessibility &operator=(const DayCellAccessibility &) = delete;
 };

@@ -8,22 +8,18 @@
 #include "app/regional_settings.h"
 #include "app/text_conversions.h"
 #include "day_editor/unit2.h"
-#include "errand_file/errand_file.h"
-#include "errand_file/errand_file_path.h"
+#include "errand_file/errand_store.h"
+#include "month_view/errand_marks.h"
 #include "month_view/errand_match.h"
-#include "month_view/national_holidays.h"
+#include "month_view/grid_keyboard.h"
+#include "month_view/holiday_marks.h"
+#include "month_view/today_frame.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
-#include <QTimer>
-
-std::array<Panel *, 42> DayPanels{};
-TForm1 *Form1 = nullptr;
 
 namespace {
 
@@ -38,6 +34,10 @@ constexpr int headerHeight = 25;
 
 constexpr std::array<int, 6> sundayColumn{0, 7, 14, 21, 28, 35};
 constexpr std::array<int, 6> saturdayColumn{6, 13, 20, 27, 34, 41};
+
+// Clearing, tagging and the search stop at index 40: the 42nd cell (Panel49) can never show a day
+// (the 31st of a month starting on Saturday is index 36), so it keeps the Saturday aqua and its tag.
+constexpr int lastHandledIndex = 40;
 
 // The starting index of the first of the month, tested in this order against its weekday name.
 struct WeekdayStart {
@@ -54,17 +54,9 @@ constexpr std::array<WeekdayStart, 7> weekdayTable{{
     {u"日", 0},
 }};
 
-const QString inputCheckMessage = QStringLiteral("入力値を見直してください");
-
 QString spokenDate(const QDate &date)
 {
     return FormatDateTime(QStringLiteral("yyyy年m月d日 aaaa"), date);
-}
-
-// The day a cell's date key names.
-QDate dateOfKey(qint32 key)
-{
-    return QDate(key / 10000, key / 100 % 100, key % 100);
 }
 
 QString sectionOfKey(qint32 key)
@@ -75,7 +67,8 @@ QString sectionOfKey(qint32 key)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent)
+TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, TForm2 &Form2)
+    : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ヒビノワ"));
@@ -89,20 +82,22 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
     createControls();
     setTabOrder();
-    addShortcut(QKeySequence(Qt::Key_PageUp), &TForm1::showPreviousMonth);
-    addShortcut(QKeySequence(Qt::Key_PageDown), &TForm1::showNextMonth);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), &TForm1::showCurrentMonth);
-
-    midnightTimer = new QTimer(this);
-    midnightTimer->setObjectName(QStringLiteral("midnightTimer"));
-    midnightTimer->setSingleShot(true);
-    connect(midnightTimer, &QTimer::timeout, this, guarded(this, &TForm1::markToday));
+    todayFrame_ = new TodayFrame(clock_, DayPanels, this);
+    new GridKeyboard(this, DayPanels, {edtSearch, edtyear, edtmon},
+                     {.previous = guarded(boxes_, [this] { Button1Click(); Button5Click(); }),
+                      .next = guarded(boxes_, [this] { Button2Click(); Button5Click(); }),
+                      .current = guarded(boxes_, this, &TForm1::FormCreate)});
+    Form2.setParent(this, Form2.windowFlags());
+    // The marks of the shown month follow every save of the editor.
+    connect(&Form2, &TForm2::errandSaved, this, &TForm1::showErrandMarks);
 
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
-    runGuarded([this] { FormCreate(); });
+    runGuarded(boxes_, [this] { FormCreate(); });
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::createControls()
 {
@@ -122,7 +117,7 @@ void TForm1::createControls()
     };
     const auto button = [this](QPushButton *&member, const char *name, QRect geometry, const QString &caption,
                                void (TForm1::*handler)()) {
-        member = addHandledButton(this, this, name, geometry, caption, handler);
+        member = addHandledButton(boxes_, this, this, name, geometry, caption, handler);
     };
 
     label(Label3, "Label3", {57, 13, 177, 13}, QStringLiteral("調べたい用事を入力して日にちを探す"));
@@ -143,61 +138,36 @@ void TForm1::createControls()
         header = new Panel(this);
         header->setObjectName(QStringLiteral("Panel%1").arg(column + 1));
         header->setGeometry(columnLefts[column], headerTop, cellWidth, headerHeight);
-        const QString &name = RegionalSettings::shortDayNames()[column];
+        const QString name = RegionalSettings::shortDayName(column);
         header->setCaption(name);
         header->setAccessibleName(name + QStringLiteral("曜日"));
     }
     Panel1->setColor(clRed);
     Panel7->setColor(clAqua);
 
-    const std::array<Panel **, 42> cells{
-        &Panel8,  &Panel9,  &Panel10, &Panel11, &Panel12, &Panel13, &Panel14, &Panel15, &Panel16, &Panel17, &Panel18,
-        &Panel19, &Panel20, &Panel21, &Panel22, &Panel23, &Panel24, &Panel25, &Panel26, &Panel27, &Panel28, &Panel29,
-        &Panel30, &Panel31, &Panel32, &Panel33, &Panel34, &Panel35, &Panel36, &Panel37, &Panel38, &Panel39, &Panel40,
-        &Panel41, &Panel42, &Panel43, &Panel44, &Panel45, &Panel46, &Panel47, &Panel48, &Panel49};
+    Panel *TForm1::*const cells[] = {
+        &TForm1::Panel8,  &TForm1::Panel9,  &TForm1::Panel10, &TForm1::Panel11, &TForm1::Panel12, &TForm1::Panel13,
+        &TForm1::Panel14, &TForm1::Panel15, &TForm1::Panel16, &TForm1::Panel17, &TForm1::Panel18, &TForm1::Panel19,
+        &TForm1::Panel20, &TForm1::Panel21, &TForm1::Panel22, &TForm1::Panel23, &TForm1::Panel24, &TForm1::Panel25,
+        &TForm1::Panel26, &TForm1::Panel27, &TForm1::Panel28, &TForm1::Panel29, &TForm1::Panel30, &TForm1::Panel31,
+        &TForm1::Panel32, &TForm1::Panel33, &TForm1::Panel34, &TForm1::Panel35, &TForm1::Panel36, &TForm1::Panel37,
+        &TForm1::Panel38, &TForm1::Panel39, &TForm1::Panel40, &TForm1::Panel41, &TForm1::Panel42, &TForm1::Panel43,
+        &TForm1::Panel44, &TForm1::Panel45, &TForm1::Panel46, &TForm1::Panel47, &TForm1::Panel48, &TForm1::Panel49};
+    static_assert(std::size(cells) == std::tuple_size_v<DayCells>);
     for (int index = 0; index < 42; ++index) {
-        Panel *&cell = *cells[index];
-        cell = new Panel(this);
+        Panel *cell = this->*cells[index] = DayPanels[index] = new Panel(this);
         cell->setObjectName(QStringLiteral("Panel%1").arg(index + 8));
         cell->setGeometry(columnLefts[index % 7], rowTops[index / 7], cellWidth, cellHeight);
         cell->setClickable(true);
         const int column = index % 7;
         cell->setColor(column == 0 ? clRed : column == 6 ? clAqua : clBtnFace);
-        connect(cell, &Panel::clicked, this, [this, cell] { runGuarded([this, cell] { PanelTitleClick(cell); }); });
-        connect(cell, &Panel::arrowKeyPressed, this, [this, cell](int key) { moveFocusFrom(cell, key); });
+        connect(cell, &Panel::clicked, this, guarded(boxes_, [this, cell] { PanelTitleClick(cell); }));
     }
 
     // Enter in a field does what the button beside it does.
-    connect(edtSearch, &QLineEdit::returnPressed, this, guarded(this, &TForm1::Button3Click));
-    connect(edtyear, &QLineEdit::returnPressed, this, guarded(this, &TForm1::Button5Click));
-    connect(edtmon, &QLineEdit::returnPressed, this, guarded(this, &TForm1::Button5Click));
-    for (QLineEdit *field : {edtSearch, edtyear, edtmon})
-        field->installEventFilter(this);
-}
-
-void TForm1::changeEvent(QEvent *event)
-{
-    // The midnight timer runs on the monotonic clock, which stands still while the machine sleeps:
-    // a window that comes back after a night asleep checks the date itself.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        guarded(this, &TForm1::markToday)();
-    QWidget::changeEvent(event);
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    // A field would take Ctrl+Home for its caret; in this window it shows the current month.
-    if (event->type() == QEvent::ShortcutOverride &&
-        static_cast<QKeyEvent *>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Home)) {
-        event->ignore();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TForm1::addShortcut(const QKeySequence &keys, void (TForm1::*handler)())
-{
-    connect(new QShortcut(keys, this), &QShortcut::activated, this, guarded(this, handler));
+    connect(edtSearch, &QLineEdit::returnPressed, this, guarded(boxes_, this, &TForm1::Button3Click));
+    connect(edtyear, &QLineEdit::returnPressed, this, guarded(boxes_, this, &TForm1::Button5Click));
+    connect(edtmon, &QLineEdit::returnPressed, this, guarded(boxes_, this, &TForm1::Button5Click));
 }
 
 void TForm1::setTabOrder()
@@ -208,25 +178,17 @@ void TForm1::setTabOrder()
         QWidget::setTabOrder(previous, next);
         previous = next;
     }
-    for (Panel *cell : dayCells()) {
+    for (Panel *cell : DayPanels) {
         QWidget::setTabOrder(previous, cell);
         previous = cell;
     }
-}
-
-std::array<Panel *, 42> TForm1::dayCells() const
-{
-    return {Panel8,  Panel9,  Panel10, Panel11, Panel12, Panel13, Panel14, Panel15, Panel16, Panel17, Panel18,
-            Panel19, Panel20, Panel21, Panel22, Panel23, Panel24, Panel25, Panel26, Panel27, Panel28, Panel29,
-            Panel30, Panel31, Panel32, Panel33, Panel34, Panel35, Panel36, Panel37, Panel38, Panel39, Panel40,
-            Panel41, Panel42, Panel43, Panel44, Panel45, Panel46, Panel47, Panel48, Panel49};
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // Quitting must not drop what the user typed into the day editor without a question.
     bool settled = true;
-    if (Form2 && !runGuarded([&] { settled = Form2->settleUnsavedText(); }))
+    if (!runGuarded(boxes_, [&] { settled = Form2.settleUnsavedText(); }))
         settled = false;
     if (!settled) {
         event->ignore();
@@ -239,7 +201,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormCreate()
 {
-    const QDate today = currentDate();
+    const QDate today = clock_.today();
     edtyear->setText(FormatDateTime(QStringLiteral("yyyy"), today));
     edtmon->setText(FormatDateTime(QStringLiteral("mm"), today));
     Button5->click();
@@ -247,8 +209,7 @@ void TForm1::FormCreate()
 
 void TForm1::Button5Click()
 {
-    DayPanels = dayCells();
-    for (int i = 0; i <= 40; ++i) {
+    for (int i = 0; i <= lastHandledIndex; ++i) {
         DayPanels[i]->setCaption(QString());
         DayPanels[i]->setAccessibleName(QString());
         DayPanels[i]->clearDayNotes();
@@ -262,13 +223,13 @@ void TForm1::Button5Click()
     const qint32 year = fieldToIntDef(edtyear->text(), 0);
     const qint32 month = fieldToIntDef(edtmon->text(), 0);
     if (year == 0 || month == 0) {
-        showMessageBox(MessageBoxKind::Plain, inputCheckMessage);
+        boxes_.showMessageBox(MessageBoxKind::Plain, QStringLiteral("入力値を見直してください"));
         return;
     }
 
     QDate current = StrToDate(Format("%04d/%02d/%d", year, month, 1));
     const QString name = FormatDateTime(QStringLiteral("aaa"), current);
-    for (int i = 0; i <= 40; ++i)
+    for (int i = 0; i <= lastHandledIndex; ++i)
         DayPanels[i]->Tag = 0;
 
     const auto start = std::find_if(weekdayTable.begin(), weekdayTable.end(),
@@ -284,51 +245,19 @@ void TForm1::Button5Click()
             const qint32 m = StrToInt(FormatDateTime(QStringLiteral("mm"), current));
             if (m != month)
                 break;
-            if (++i == 41)
+            if (++i == lastHandledIndex + 1)
                 break;
         }
     }
     greyEmptyCells();
-    markToday();
-    showHolidays();
+    todayFrame_->mark();
+    showHolidays(DayPanels);
     showErrandMarks();
-}
-
-void TForm1::markToday()
-{
-    const QDate today = currentDate();
-    for (Panel *cell : DayPanels)
-        cell->setToday(!cell->caption().isEmpty() && dateOfKey(cell->Tag) == today);
-    scheduleMidnight();
-}
-
-void TForm1::scheduleMidnight()
-{
-    midnightTimer->start(int(msecsToNextMidnight(QDateTime::currentDateTime())));
-}
-
-void TForm1::showHolidays()
-{
-    for (Panel *cell : DayPanels)
-        cell->setHolidayName(cell->caption().isEmpty() ? QString()
-                                                       : nationalHolidayName(dateOfKey(cell->Tag)).value_or(QString()));
 }
 
 void TForm1::showErrandMarks()
 {
-    QList<Panel *> days;
-    QStringList sections;
-    for (Panel *cell : DayPanels) {
-        if (cell->caption().isEmpty()) {
-            cell->setErrand(QString());
-        } else {
-            days.append(cell);
-            sections.append(sectionOfKey(cell->Tag));
-        }
-    }
-    const QStringList errands = ErrandFile(errandFilePath()).read(sections, QStringLiteral("Youzi"));
-    for (qsizetype i = 0; i < days.size(); ++i)
-        days[i]->setErrand(errands[i]);
+    ::showErrandMarks(errands_, DayPanels);
 }
 
 void TForm1::greyEmptyCells()
@@ -370,42 +299,11 @@ void TForm1::stepMonth(int direction)
     edtyear->setText(Format("%i", StrToInt(FormatDateTime(QStringLiteral("yyyy"), current))));
 }
 
-void TForm1::showPreviousMonth()
-{
-    Button1Click();
-    Button5Click();
-}
-
-void TForm1::showNextMonth()
-{
-    Button2Click();
-    Button5Click();
-}
-
-void TForm1::showCurrentMonth()
-{
-    FormCreate();
-}
-
-void TForm1::moveFocusFrom(Panel *cell, int arrowKey)
-{
-    const auto from = std::find(DayPanels.begin(), DayPanels.end(), cell);
-    if (from == DayPanels.end())
-        return;
-    const int step = arrowKey == Qt::Key_Left ? -1 : arrowKey == Qt::Key_Right ? 1 : arrowKey == Qt::Key_Up ? -7 : 7;
-    for (auto i = from - DayPanels.begin() + step; i >= 0 && i < qsizetype(DayPanels.size()); i += step) {
-        if (!DayPanels[i]->caption().isEmpty()) {
-            DayPanels[i]->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-}
-
 void TForm1::ResetHighlight()
 {
-    for (int i = 0; i <= 40; ++i) {
+    for (int i = 0; i <= lastHandledIndex; ++i) {
         if (DayPanels[i]->color() == clYellow) {
-            for (int j = 0; j <= 40; ++j)
+            for (int j = 0; j <= lastHandledIndex; ++j)
                 DayPanels[j]->setColor(clBtnFace);
             break;
         }
@@ -430,18 +328,18 @@ void TForm1::Button3Click()
     ResetHighlight();
     greyEmptyCells();
 
-    ErrandFile errands(errandFilePath());
+    // The fields are converted for their errors only: the days searched are the cells' tags.
     StrToDate(Format("%04d/%02d/%d", year, month, 1));
-    // The days' errands from one pass over the file.
+    // The days' errands from one read of the file.
     QStringList sections;
-    for (int i = 0; i <= 40; ++i)
+    for (int i = 0; i <= lastHandledIndex; ++i)
         sections.append(sectionOfKey(DayPanels[i]->Tag));
-    const QStringList stored = errands.read(sections, QStringLiteral("Youzi"));
-    for (int i = 0; i <= 40; ++i) {
+    const QStringList stored = errands_.errandsOf(sections);
+    for (int i = 0; i <= lastHandledIndex; ++i) {
         const qint32 key = DayPanels[i]->Tag;
         if (!errandContains(stored[i], searchText))
             continue;
-        for (int j = 0; j <= 40; ++j)
+        for (int j = 0; j <= lastHandledIndex; ++j)
             if (DayPanels[j]->Tag == key)
                 DayPanels[j]->setColor(clYellow);
     }
@@ -450,7 +348,8 @@ void TForm1::Button3Click()
 void TForm1::PanelTitleClick(Panel *Sender)
 {
     // A cell opens the day it shows, as its date key gives it; the fields may have been stepped
-    // since the grid was rendered, so they are not read. An empty cell still fails on its caption.
+    // since the grid was rendered, so they are not read. The caption is converted for its error
+    // only: an empty cell fails on it and opens nothing.
     StrToInt(Sender->caption());
     const qint32 year = Sender->Tag / 10000;
     const qint32 month = Sender->Tag / 100 % 100;
@@ -458,14 +357,7 @@ void TForm1::PanelTitleClick(Panel *Sender)
     const QString key = Format("%04d%02d%02d", year, month, day);
     const QString label = Format("%04d/%02d/%02d", year, month, day);
 
-    if (!Form2->settleUnsavedText())
+    if (!Form2.settleUnsavedText())
         return;
-    // The marks of the shown month follow every save of the editor this window opens days in.
-    connect(Form2, &TForm2::errandSaved, this, &TForm1::showErrandMarks, Qt::UniqueConnection);
-    QString stored;
-    {
-        ErrandFile errands(errandFilePath());
-        stored = errands.read(key, QStringLiteral("Youzi"));
-    }
-    Form2->openDay(label, key, stored);
+    Form2.openDay(label, key, errands_.errandOf(key));
 }

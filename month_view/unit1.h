@@ -2,26 +2,30 @@
 
 #include "month_view/panel.h"
 
-#include <QKeySequence>
 #include <QWidget>
-#include <array>
 
+class Clock;
+class ErrandStore;
+class MessageBoxes;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
-
-// The 42 day cells in reading order: index = row × 7 + column, Sunday is column 0. Filled from the
-// main window at the start of every rendering; every other handler uses it as it was last filled.
-extern std::array<Panel *, 42> DayPanels;
+class TForm2;
+class TodayFrame;
 
 // The main window: search, year and month fields, the buttons, the weekday headers and the grid of
-// day cells. Each handler reads as the steps it performs; the window only wires widgets to them.
+// day cells. Each handler reads as the steps it performs; the window only wires widgets to them, and
+// what a glance at the grid adds (today, holidays, errand marks) and the keys beyond the buttons
+// live in units of their own, called in one line each.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // Builds the controls, then runs FormCreate, which fills the fields with today and renders.
-    explicit TForm1(QWidget *parent = nullptr);
+    // Builds the controls with the errand file, the boxes and the clock it uses, then runs FormCreate,
+    // which fills the fields with today and renders. `Form2` is the day editor the cells open days
+    // in: this window becomes its owner, so it stays above this one, has no taskbar entry of its own
+    // and is deleted with it.
+    TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, TForm2 &Form2);
+    ~TForm1() override;
 
     QLabel *Label1{}, *Label2{}, *Label3{};
     QLineEdit *edtSearch{}, *edtyear{}, *edtmon{};
@@ -34,6 +38,10 @@ public:
     Panel *Panel36{}, *Panel37{}, *Panel38{}, *Panel39{}, *Panel40{}, *Panel41{}, *Panel42{};
     Panel *Panel43{}, *Panel44{}, *Panel45{}, *Panel46{}, *Panel47{}, *Panel48{}, *Panel49{};
 
+    // Panel8 … Panel49 in reading order: index = row × 7 + column, Sunday is column 0. Filled once,
+    // when the cells are made.
+    DayCells DayPanels{};
+
     void FormCreate();
     void Button1Click(); // 前月
     void Button2Click(); // 次月
@@ -42,26 +50,14 @@ public:
     void Button5Click(); // カレンダーを見る
     void PanelTitleClick(Panel *Sender);
 
-    // Keyboard paging: the previous or next month shown at once, or the current month again.
-    void showPreviousMonth();
-    void showNextMonth();
-    void showCurrentMonth();
-
-    // Moves today's frame to the current date; runs at every midnight.
-    void markToday();
-    // Reads the errand file once and marks the shown days that hold an errand.
+    // Marks the shown days that hold an errand, from one read of the errand file.
     void showErrandMarks();
-
-    // Fires at the next midnight, so today's frame moves without a restart.
-    QTimer *midnightTimer{};
 
 signals:
     void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
@@ -69,11 +65,11 @@ private:
     void ResetHighlight();
     void stepMonth(int direction);
     void greyEmptyCells();
-    void showHolidays();
-    void scheduleMidnight();
-    void moveFocusFrom(Panel *cell, int arrowKey);
-    void addShortcut(const QKeySequence &keys, void (TForm1::*handler)());
-    std::array<Panel *, 42> dayCells() const;
-};
 
-extern TForm1 *Form1;
+    ErrandStore &errands_;
+    MessageBoxes &boxes_;
+    const Clock &clock_;
+    TForm2 &Form2;
+    DayCellAccessibility dayCellAccessibility_;
+    TodayFrame *todayFrame_{};
+};

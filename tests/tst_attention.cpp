@@ -12,7 +12,7 @@
 // the order of what the user gets shows. Whether the user is elsewhere is set by each case: the
 // offscreen platform activates every window it shows. A case where a program window is active keeps
 // the real check.
-class AttentionTest : public QObject {
+class AttentionTest : public WindowTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -25,42 +25,33 @@ private:
     void recordChannels(bool userElsewhere);
 
     QStringList log;
-    std::unique_ptr<TForm1> mainWindow;
     TForm2 *editor = nullptr;
 };
 
 void AttentionTest::init()
 {
     log.clear();
-    setMessageBoxFunction([this](MessageBoxKind, const QString &, const QString &text) {
-        log << u"box "_qs + text;
-        return MessageBoxAnswer::Ok;
-    });
-    mainWindow = makeMainWindow();
+    start();
+    boxes->onBox = [this](const RecordedBox &box) { log << u"box "_qs + box.text; };
     mainWindow->show();
-    editor = Form2 = new TForm2(mainWindow.get());
+    editor = Form2;
 }
 
 void AttentionTest::cleanup()
 {
-    mainWindow.reset();
-    Form2 = editor = nullptr;
-    setAttentionChannelsForTesting({});
-    setMessageBoxFunction({});
-    setCountdownClockForTesting({});
-    RemainingSeconds = 0;
+    stop();
+    editor = nullptr;
 }
 
 void AttentionTest::recordChannels(bool userElsewhere)
 {
-    AttentionChannels channels;
+    ReplaceableAttention &attention = program->attention;
     if (userElsewhere)
-        channels.programIsActive = [] { return false; };
-    channels.alertWindow = [this](QWidget *window) { log << u"alert "_qs + window->objectName(); };
-    channels.notifyDesktop = [this](const QString &summary, const QString &body) {
+        attention.programIsActiveChannel = [] { return false; };
+    attention.alertChannel = [this](QWidget *window) { log << u"alert "_qs + window->objectName(); };
+    attention.notifyChannel = [this](const QString &summary, const QString &body) {
         log << u"notify "_qs + summary + u" / "_qs + body;
     };
-    setAttentionChannelsForTesting(std::move(channels));
 }
 
 void AttentionTest::asksOnlyWhileTheUserIsElsewhere_data()
@@ -89,31 +80,29 @@ void AttentionTest::asksOnlyWhileTheUserIsElsewhere()
         editor->showDay(u"2026/12/16"_qs, u"20261216"_qs);
     const bool userElsewhere = activeWindow.isEmpty();
     if (!userElsewhere) {
-        QWidget *window = activeWindow == editor->objectName() ? static_cast<QWidget *>(editor) : mainWindow.get();
+        QWidget *window = activeWindow == editor->objectName() ? static_cast<QWidget *>(editor) : mainWindow;
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
     recordChannels(userElsewhere);
 
-    askForAttention(editor, u"時間です"_qs, u"2026/12/16"_qs);
+    program->attention.askForAttention(editor, u"時間です"_qs, u"2026/12/16"_qs);
     QCOMPARE(log, expected);
 }
 
 void AttentionTest::countdownAsksBeforeItsBox()
 {
-    qint64 now = 0;
-    setCountdownClockForTesting([&now] { return now; });
     recordChannels(true);
     editor->showDay(u"2026/12/16"_qs, u"20261216"_qs);
     editor->edtTime->setText(u"1"_qs);
     editor->btnTime->click();
 
-    now = 59'000;
+    program->countdownClock.now = 59'000;
     editor->TTimeTimer();
     QVERIFY(log.isEmpty());
 
     // The box is modal: whatever draws the user to it has to happen before it opens.
-    now = 60'000;
+    program->countdownClock.now = 60'000;
     editor->TTimeTimer();
     QCOMPARE(log, (QStringList{u"alert Form2"_qs, u"notify 時間です / 2026/12/16"_qs, u"box 時間です"_qs}));
 }

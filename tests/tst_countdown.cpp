@@ -59,8 +59,6 @@ Q_DECLARE_METATYPE(TimerModel)
 class CountdownTest : public QObject {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void minutesText_data();
     void minutesText();
     void remainingTime_data();
@@ -75,17 +73,6 @@ private slots:
     void staysOnTheClock();
     void clockCountsFromBoot();
 };
-
-void CountdownTest::init()
-{
-    RemainingSeconds = 0;
-}
-
-void CountdownTest::cleanup()
-{
-    RemainingSeconds = 0;
-    setCountdownClockForTesting({});
-}
 
 void CountdownTest::minutesText_data()
 {
@@ -273,9 +260,15 @@ void CountdownTest::tick()
     QFETCH(TickOutcome, outcome);
     QFETCH(int, after);
 
-    RemainingSeconds = before;
-    QCOMPARE(countDown(seconds), outcome);
-    QCOMPARE(RemainingSeconds, after);
+    ManualCountdownClock clock;
+    Countdown countdown(clock);
+    countdown.load(before);
+    countdown.start();
+    clock.now = qint64(seconds) * 1000;
+    QCOMPARE(countdown.tick(), outcome);
+    QCOMPARE(countdown.remainingSeconds(), after);
+    // Only the end stops the timer.
+    QCOMPARE(countdown.isRunning(), outcome != TickOutcome::TimeUp);
 }
 
 void CountdownTest::runs_data()
@@ -319,14 +312,13 @@ void CountdownTest::runs()
     QFETCH(QList<Event>, events);
     QFETCH(QStringList, shown);
 
-    qint64 now = 0;
-    setCountdownClockForTesting([&now] { return now; });
-    MessageBoxRecorder boxes;
-    TForm2 editor;
+    TestProgram program;
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm2 &editor = *program.Form2;
     editor.edtTime->setText(minutes);
     QStringList actuallyShown;
     for (const Event &event : events) {
-        now = event.atMs;
+        program.countdownClock.now = event.atMs;
         if (event.isStart) {
             if (editor.TTime->isActive())
                 editor.btnTime->click();
@@ -336,17 +328,17 @@ void CountdownTest::runs()
             continue;
         }
         const QString labelBefore = editor.lblTime->text();
-        const qint32 secondsBefore = RemainingSeconds;
+        const qint32 secondsBefore = editor.countdown().remainingSeconds();
         const qsizetype boxesBefore = boxes.boxes.size();
         editor.TTimeTimer();
         if (boxes.boxes.size() > boxesBefore) {
             QCOMPARE(boxes.boxes.size(), boxesBefore + 1);
             QCOMPARE(boxes.boxes.last().kind, MessageBoxKind::Plain);
             QVERIFY(!editor.TTime->isActive());
-            QCOMPARE(RemainingSeconds, 0);
+            QCOMPARE(editor.countdown().remainingSeconds(), 0);
             actuallyShown << boxes.boxes.last().text;
         } else {
-            QCOMPARE(secondsBefore - RemainingSeconds, event.expectedSeconds);
+            QCOMPARE(secondsBefore - editor.countdown().remainingSeconds(), event.expectedSeconds);
             actuallyShown << (editor.lblTime->text() != labelBefore ? editor.lblTime->text() : QString());
         }
     }
@@ -372,9 +364,10 @@ void CountdownTest::staysOnTheClock()
 
     constexpr qint64 length = 90 * 60 * 1000;
     QRandomGenerator jitter(5400);
-    RemainingSeconds = secondsOfMinutesText(u"90"_qs);
-    CountdownPace pace;
-    pace.start(0);
+    ManualCountdownClock clock;
+    Countdown countdown(clock);
+    countdown.load(secondsOfMinutesText(u"90"_qs));
+    countdown.start();
 
     qint64 due = 1000;
     qint64 previous = 0;
@@ -385,15 +378,17 @@ void CountdownTest::staysOnTheClock()
         handled = std::max(handled, previous + 1);
         previous = handled;
 
-        const TickOutcome outcome = countDown(pace.secondsToCountDown(handled));
+        clock.now = handled;
+        const TickOutcome outcome = countdown.tick();
         if (outcome == TickOutcome::TimeUp) {
             QVERIFY2(qAbs(handled - length) < 1000, qPrintable(u"ended at %1 ms"_qs.arg(handled)));
             return;
         }
         QCOMPARE(outcome, TickOutcome::ShowTime);
         const qint64 reallyLeft = length - handled;
-        QVERIFY2(qAbs(qint64(RemainingSeconds) * 1000 - reallyLeft) < 1000,
-                 qPrintable(u"tick %1 at %2 ms shows %3 s"_qs.arg(tick).arg(handled).arg(RemainingSeconds)));
+        const qint32 shown = countdown.remainingSeconds();
+        QVERIFY2(qAbs(qint64(shown) * 1000 - reallyLeft) < 1000,
+                 qPrintable(u"tick %1 at %2 ms shows %3 s"_qs.arg(tick).arg(handled).arg(shown)));
 
         due = timer.dueFromLastTick ? handled + 1000 : due + 1000;
         if (due <= handled)
@@ -403,17 +398,14 @@ void CountdownTest::staysOnTheClock()
 
 void CountdownTest::clockCountsFromBoot()
 {
-    setCountdownClockForTesting([] { return qint64(42); });
-    QCOMPARE(countdownClockNow(), qint64(42));
-    setCountdownClockForTesting({});
-
+    const CountdownClock clock;
 #if defined(Q_OS_LINUX)
     // /proc/uptime gives the seconds since boot, time asleep included, to a hundredth.
     QFile uptime(u"/proc/uptime"_qs);
     QVERIFY(uptime.open(QIODevice::ReadOnly));
-    const qint64 before = countdownClockNow();
+    const qint64 before = clock.nowMs();
     const double uptimeMs = uptime.readLine().split(' ').value(0).toDouble() * 1000;
-    const qint64 after = countdownClockNow();
+    const qint64 after = clock.nowMs();
     QVERIFY2(uptimeMs >= before - 20 && uptimeMs <= after + 20,
              qPrintable(u"clock %1…%2 ms, uptime %3 ms"_qs.arg(before).arg(after).arg(uptimeMs)));
 #else

@@ -2,7 +2,6 @@
 #include "errand_fixture.h"
 #include "window_fixture.h"
 
-#include "errand_file/errand_file.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -11,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-class DayEditorTest : public QObject {
+class DayEditorTest : public WindowTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -47,38 +46,29 @@ private slots:
 private:
     // Renders June 2026 (starts on Monday: day d at index d) and returns the cell showing `day`.
     Panel *juneCell(int day);
-
-    std::unique_ptr<MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> mainWindow;
 };
 
 void DayEditorTest::init()
 {
-    removeTestErrandFile();
-    boxes = std::make_unique<MessageBoxRecorder>();
-    mainWindow = makeMainWindow(QDate(2026, 6, 3));
-    Form2 = new TForm2(mainWindow.get());
+    start(QDate(2026, 6, 3));
 }
 
 void DayEditorTest::cleanup()
 {
-    mainWindow.reset();
-    Form2 = nullptr;
-    boxes.reset();
-    removeTestErrandFile();
+    stop();
 }
 
 Panel *DayEditorTest::juneCell(int day)
 {
     renderMonth(*mainWindow, u"2026"_qs, u"6"_qs);
-    Panel *cell = DayPanels[day];
+    Panel *cell = mainWindow->DayPanels[day];
     Q_ASSERT(cell->caption() == QString::number(day));
     return cell;
 }
 
 void DayEditorTest::opensTheDayClicked()
 {
-    seedTestErrandFile("[20260616]\r\nYouzi=歯医者 15時\r\n");
+    errandFile->seed("[20260616]\r\nYouzi=歯医者 15時\r\n");
     QTest::mouseClick(juneCell(16), Qt::LeftButton);
 
     QVERIFY(boxes->boxes.isEmpty());
@@ -98,12 +88,12 @@ void DayEditorTest::dayNeverSavedOpensEmpty()
     Form2->setMemoText(u"前の日の書きかけ"_qs);
     mainWindow->PanelTitleClick(juneCell(3));
     QCOMPARE(Form2->Memo->toPlainText(), QString());
-    QVERIFY(!QFileInfo::exists(testErrandFilePath()));
+    QVERIFY(!QFileInfo::exists(errandFile->path()));
 
     // Saving an empty text still creates the day's section.
     Form2->Button2->click();
     QVERIFY(boxes->boxes.isEmpty());
-    QVERIFY(testErrandFileBytes().contains("[20260603]"));
+    QVERIFY(errandFile->bytes().contains("[20260603]"));
 }
 
 void DayEditorTest::cellOpensTheDayItShows_data()
@@ -135,14 +125,14 @@ void DayEditorTest::cellOpensTheDayItShows()
 
     Form2->Memo->setPlainText(u"月末の支払い"_qs);
     Form2->Button2->click();
-    QVERIFY(testErrandFileBytes().contains("[20260630]"));
+    QVERIFY(errandFile->bytes().contains("[20260630]"));
 }
 
 void DayEditorTest::yearBelowOneThousandOpensItsOwnSection()
 {
     // "-5" renders June of the year 5; its cells open that year's days.
     renderMonth(*mainWindow, u"-5"_qs, u"6"_qs);
-    Panel *cell = *std::find_if(DayPanels.begin(), DayPanels.end(), [](Panel *p) { return p->caption() == u"16"_qs; });
+    Panel *cell = *std::find_if(mainWindow->DayPanels.begin(), mainWindow->DayPanels.end(), [](Panel *p) { return p->caption() == u"16"_qs; });
     QTest::mouseClick(cell, Qt::LeftButton);
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(Form2->lblDay->text(), u"0005/06/16"_qs);
@@ -163,12 +153,12 @@ void DayEditorTest::emptyCellLeavesTheEditor()
     QFETCH(int, cellIndex);
     QFETCH(QString, message);
 
-    seedTestErrandFile("[20260605]\nYouzi=five\n");
+    errandFile->seed("[20260605]\nYouzi=five\n");
     mainWindow->PanelTitleClick(juneCell(5));
     Form2->setMemoText(u"unsaved"_qs);
 
     // The empty cell fails before any question about the unsaved text.
-    QTest::mouseClick(DayPanels[cellIndex], Qt::LeftButton);
+    QTest::mouseClick(mainWindow->DayPanels[cellIndex], Qt::LeftButton);
     QCOMPARE(boxes->texts(), QStringList{message});
     QCOMPARE(Form2->Memo->toPlainText(), u"unsaved"_qs);
     QCOMPARE(Form2->lblDay->text(), u"2026/06/05"_qs);
@@ -183,9 +173,8 @@ void DayEditorTest::savesAndReopensAfterRestart()
     QVERIFY(boxes->boxes.isEmpty());
 
     // A new start of the program: fresh windows, the same errand file.
-    mainWindow = makeMainWindow(QDate(2026, 6, 3));
-    Form2 = new TForm2(mainWindow.get());
-    mainWindow->PanelTitleClick(DayPanels[16]);
+    start(QDate(2026, 6, 3));
+    mainWindow->PanelTitleClick(mainWindow->DayPanels[16]);
     QCOMPARE(Form2->memoText(), u"買い物\r\n[20260101]\r\n  牛乳\u00A01本 "_qs);
 }
 
@@ -208,7 +197,7 @@ void DayEditorTest::saveTwiceKeepsOneValue()
     Form2->Memo->setPlainText(u"second"_qs);
     Form2->Button2->click();
 
-    const QByteArray bytes = testErrandFileBytes();
+    const QByteArray bytes = errandFile->bytes();
     QCOMPARE(bytes.count("[20260616]"), 1);
     QCOMPARE(bytes.count("Youzi="), 1);
     QVERIFY(bytes.contains("Youzi=second"));
@@ -217,13 +206,13 @@ void DayEditorTest::saveTwiceKeepsOneValue()
 void DayEditorTest::refusedSaveKeepsTheText()
 {
     // A folder where the errand file should be: no user can write the file there.
-    QVERIFY(QDir().mkpath(testErrandFilePath()));
+    QVERIFY(QDir().mkpath(errandFile->path()));
     mainWindow->PanelTitleClick(juneCell(16));
     Form2->Memo->setPlainText(u"大事な用事"_qs);
     Form2->Button2->click();
 
     QCOMPARE(boxes->texts(),
-             QStringList{testErrandFilePath() + u" に書き込めません.\n"
+             QStringList{errandFile->path() + u" に書き込めません.\n"
                                                 u"同じ名前のフォルダーか、通常のファイルでないものがあります."_qs});
     QCOMPARE(Form2->Memo->toPlainText(), u"大事な用事"_qs);
 }
@@ -250,7 +239,7 @@ void DayEditorTest::convertsLineBreakMarkers()
     Form2->Memo->setPlainText(text);
     Form2->Button1->click();
     QCOMPARE(Form2->memoText(), QString(converted).replace(u'\n', u"\r\n"_qs));
-    QVERIFY(!QFileInfo::exists(testErrandFilePath()));
+    QVERIFY(!QFileInfo::exists(errandFile->path()));
 }
 
 void DayEditorTest::convertingWithoutMarkerKeepsCaret()
@@ -278,11 +267,11 @@ void DayEditorTest::keyboardOpensADay()
     Panel *cell = juneCell(16);
     // Cells that show a day are tab stops after the buttons; empty ones are not.
     QVERIFY(cell->focusPolicy() & Qt::TabFocus);
-    QVERIFY(!(DayPanels[0]->focusPolicy() & Qt::TabFocus));
+    QVERIFY(!(mainWindow->DayPanels[0]->focusPolicy() & Qt::TabFocus));
     QWidget *afterButtons = mainWindow->Button5->nextInFocusChain();
     while (!(afterButtons->focusPolicy() & Qt::TabFocus))
         afterButtons = afterButtons->nextInFocusChain();
-    QCOMPARE(afterButtons, DayPanels[1]);
+    QCOMPARE(afterButtons, mainWindow->DayPanels[1]);
 
     QTest::keyClick(cell, Qt::Key(key));
     QVERIFY(boxes->boxes.isEmpty());
@@ -295,7 +284,7 @@ void DayEditorTest::windowLayout()
     QCOMPARE(Form2->windowTitle(), QString());
     QCOMPARE(Form2->size(), QSize(794, 495));
     QVERIFY(Form2->isWindow());
-    QCOMPARE(Form2->parentWidget(), mainWindow.get());
+    QCOMPARE(Form2->parentWidget(), mainWindow);
     QCOMPARE(Form2->Panel1->height(), 169);
     QCOMPARE(Form2->btnTime->geometry(), QRect(424, 94, 75, 25));
     QCOMPARE(Form2->Button2->text(), u"内容を保存する"_qs);
@@ -333,22 +322,22 @@ void DayEditorTest::unsavedTextAsksBeforeOpening()
     QFETCH(QString, shownDay);
     QFETCH(QString, shownText);
 
-    seedTestErrandFile("[20260605]\nYouzi=five\n[20260607]\nYouzi=seven\n");
+    errandFile->seed("[20260605]\nYouzi=five\n[20260607]\nYouzi=seven\n");
     mainWindow->PanelTitleClick(juneCell(5));
     Form2->Memo->setPlainText(u"書きかけ"_qs);
     boxes->questionAnswer = answer;
 
-    QTest::mouseClick(DayPanels[7], Qt::LeftButton);
+    QTest::mouseClick(mainWindow->DayPanels[7], Qt::LeftButton);
     QCOMPARE(boxes->texts(), QStringList{u"保存されていない変更があります。保存しますか？"_qs});
     QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Question);
     QCOMPARE(Form2->lblDay->text(), shownDay);
     QCOMPARE(Form2->Memo->toPlainText(), shownText);
-    QCOMPARE(ErrandFile(testErrandFilePath()).read(u"20260605"_qs, u"Youzi"_qs), storedOnThe5th);
+    QCOMPARE(ErrandStore(errandFile->path()).errandOf(u"20260605"_qs), storedOnThe5th);
 }
 
 void DayEditorTest::noQuestionWithoutChanges()
 {
-    seedTestErrandFile("[20260605]\r\nYouzi=a\u2028b\r\n");
+    errandFile->seed("[20260605]\r\nYouzi=a\u2028b\r\n");
     mainWindow->PanelTitleClick(juneCell(5));
     mainWindow->PanelTitleClick(juneCell(7));
     // Typed and saved: nothing is unsaved any more.
@@ -372,13 +361,13 @@ void DayEditorTest::failedSaveStopsTheOpening()
     mainWindow->PanelTitleClick(juneCell(5));
     Form2->Memo->setPlainText(u"大事な用事"_qs);
     // A folder where the errand file should be: the save is refused.
-    QVERIFY(QDir().mkpath(testErrandFilePath()));
+    QVERIFY(QDir().mkpath(errandFile->path()));
     boxes->questionAnswer = MessageBoxAnswer::Yes;
 
-    QTest::mouseClick(DayPanels[7], Qt::LeftButton);
+    QTest::mouseClick(mainWindow->DayPanels[7], Qt::LeftButton);
     QCOMPARE(boxes->boxes.size(), 2);
     QCOMPARE(boxes->boxes[1].kind, MessageBoxKind::Error);
-    QVERIFY(boxes->boxes[1].text.startsWith(testErrandFilePath() + u" に書き込めません."_qs));
+    QVERIFY(boxes->boxes[1].text.startsWith(errandFile->path() + u" に書き込めません."_qs));
     QCOMPARE(Form2->lblDay->text(), u"2026/06/05"_qs);
     QCOMPARE(Form2->dayHint(), u"20260605"_qs);
     QCOMPARE(Form2->Memo->toPlainText(), u"大事な用事"_qs);
@@ -405,21 +394,21 @@ void DayEditorTest::closingTheMainWindowAsks()
     QFETCH(QString, stored);
 
     if (!refuseTheSave)
-        seedTestErrandFile("[20260605]\nYouzi=five\n");
+        errandFile->seed("[20260605]\nYouzi=five\n");
     mainWindow->show();
     mainWindow->PanelTitleClick(juneCell(5));
     Form2->Memo->setPlainText(u"書きかけ"_qs);
     if (refuseTheSave)
-        QVERIFY(QDir().mkpath(testErrandFilePath()));
+        QVERIFY(QDir().mkpath(errandFile->path()));
     boxes->questionAnswer = answer;
 
-    QSignalSpy closed(mainWindow.get(), &TForm1::closed);
+    QSignalSpy closed(mainWindow, &TForm1::closed);
     QCOMPARE(mainWindow->close(), closes);
     QCOMPARE(closed.size(), closes ? 1 : 0);
     QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Question);
     QCOMPARE(boxes->boxes.size(), refuseTheSave ? 2 : 1);
     QCOMPARE(Form2->Memo->toPlainText(), u"書きかけ"_qs);
-    QCOMPARE(ErrandFile(testErrandFilePath()).read(u"20260605"_qs, u"Youzi"_qs), stored);
+    QCOMPARE(ErrandStore(errandFile->path()).errandOf(u"20260605"_qs), stored);
 
     // Nothing unsaved: the window closes without a question.
     if (!closes) {
@@ -450,7 +439,7 @@ void DayEditorTest::editorKeyboard()
 
     // Ctrl+S saves.
     QTest::keyClick(Form2->Memo, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(ErrandFile(testErrandFilePath()).read(u"20260616"_qs, u"Youzi"_qs), u"a\tb"_qs);
+    QCOMPARE(ErrandStore(errandFile->path()).errandOf(u"20260616"_qs), u"a\tb"_qs);
 
     // Enter in the minutes field starts the countdown.
     Form2->edtTime->setText(u"5"_qs);

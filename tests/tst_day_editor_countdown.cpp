@@ -12,7 +12,7 @@
 
 // Drives the countdown's handlers directly on a hand-moved clock: a tick is a call of TTimeTimer
 // at the time the test sets.
-class DayEditorCountdownTest : public QObject {
+class DayEditorCountdownTest : public WindowTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -35,33 +35,25 @@ private:
     void press() { editor->btnTime->click(); }
     void tickAt(qint64 ms)
     {
-        now = ms;
+        setNow(ms);
         editor->TTimeTimer();
     }
+    void setNow(qint64 ms) { program->countdownClock.now = ms; }
+    qint32 remainingSeconds() const { return editor->countdown().remainingSeconds(); }
 
-    qint64 now = 0;
-    std::unique_ptr<MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> mainWindow;
     TForm2 *editor = nullptr;
 };
 
 void DayEditorCountdownTest::init()
 {
-    now = 0;
-    setCountdownClockForTesting([this] { return now; });
-    boxes = std::make_unique<MessageBoxRecorder>();
-    mainWindow = makeMainWindow();
-    editor = Form2 = new TForm2(mainWindow.get());
-    RemainingSeconds = 0;
+    start();
+    editor = Form2;
 }
 
 void DayEditorCountdownTest::cleanup()
 {
-    mainWindow.reset();
-    Form2 = editor = nullptr;
-    boxes.reset();
-    setCountdownClockForTesting({});
-    RemainingSeconds = 0;
+    stop();
+    editor = nullptr;
 }
 
 void DayEditorCountdownTest::oneMinuteRunsOut()
@@ -70,7 +62,7 @@ void DayEditorCountdownTest::oneMinuteRunsOut()
     press();
     QCOMPARE(editor->btnTime->text(), u"ストップ"_qs);
     QVERIFY(editor->TTime->isActive());
-    QCOMPARE(RemainingSeconds, 60);
+    QCOMPARE(remainingSeconds(), 60);
 
     for (int second = 1; second < 60; ++second) {
         tickAt(second * 1000);
@@ -85,11 +77,11 @@ void DayEditorCountdownTest::oneMinuteRunsOut()
     QCOMPARE(editor->lblTime->text(), u"00:00:01"_qs);
     QCOMPARE(editor->btnTime->text(), u"ストップ"_qs);
     QVERIFY(!editor->TTime->isActive());
-    QCOMPARE(RemainingSeconds, 0);
+    QCOMPARE(remainingSeconds(), 0);
 
     // The next press reads the field again and starts a new minute.
     press();
-    QCOMPARE(RemainingSeconds, 60);
+    QCOMPARE(remainingSeconds(), 60);
     QVERIFY(editor->TTime->isActive());
     tickAt(61'000);
     QCOMPARE(editor->lblTime->text(), u"00:00:59"_qs);
@@ -107,7 +99,7 @@ void DayEditorCountdownTest::pauseAndResume()
     QVERIFY(!editor->TTime->isActive());
     editor->edtTime->setText(u"99"_qs); // not read again while a count is loaded
 
-    now = 500'000; // a long pause does not count
+    setNow(500'000); // a long pause does not count
     press();
     QCOMPARE(editor->btnTime->text(), u"ストップ"_qs);
     tickAt(501'000);
@@ -134,7 +126,7 @@ void DayEditorCountdownTest::lateTicksCatchUp()
     // The machine slept past the end: the countdown ends on the first tick after waking.
     tickAt(3'600'000);
     QCOMPARE(boxes->texts(), QStringList{u"時間です"_qs});
-    QCOMPARE(RemainingSeconds, 0);
+    QCOMPARE(remainingSeconds(), 0);
     QVERIFY(!editor->TTime->isActive());
 }
 
@@ -155,7 +147,7 @@ void DayEditorCountdownTest::zeroAndNegativeRunUntilReset()
     QVERIFY(editor->TTime->isActive());
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(editor->lblTime->text(), u"00:00:00"_qs);
-    QVERIFY(RemainingSeconds < 0);
+    QVERIFY(remainingSeconds() < 0);
 
     // Presses pause and resume without reading the field.
     press();
@@ -164,7 +156,7 @@ void DayEditorCountdownTest::zeroAndNegativeRunUntilReset()
     QVERIFY(editor->TTime->isActive());
 
     editor->btnReset->click();
-    QCOMPARE(RemainingSeconds, 0);
+    QCOMPARE(remainingSeconds(), 0);
     QVERIFY(!editor->TTime->isActive());
 }
 
@@ -202,7 +194,7 @@ void DayEditorCountdownTest::resetFromAnyState()
     QCOMPARE(editor->edtTime->text(), QString());
     QCOMPARE(editor->btnTime->text(), u"スタート"_qs);
     QVERIFY(!editor->TTime->isActive());
-    QCOMPARE(RemainingSeconds, 0);
+    QCOMPARE(remainingSeconds(), 0);
 
     // With the field emptied, the next press is a conversion error.
     press();
@@ -226,7 +218,7 @@ void DayEditorCountdownTest::badMinutesChangeNothing()
     press();
     QCOMPARE(boxes->texts(), QStringList{message});
     QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Error);
-    QCOMPARE(RemainingSeconds, 0);
+    QCOMPARE(remainingSeconds(), 0);
     QVERIFY(!editor->TTime->isActive());
     QCOMPARE(editor->btnTime->text(), u"スタート"_qs);
 }
@@ -236,7 +228,7 @@ void DayEditorCountdownTest::countdownOutlivesTheDayShown()
     editor->edtTime->setText(u"1"_qs);
     press();
     renderMonth(*mainWindow, u"2026"_qs, u"12"_qs);
-    mainWindow->PanelTitleClick(DayPanels[5]);
+    mainWindow->PanelTitleClick(mainWindow->DayPanels[5]);
     editor->close();
     QVERIFY(!editor->isVisible());
     QVERIFY(editor->TTime->isActive());
@@ -246,7 +238,7 @@ void DayEditorCountdownTest::countdownOutlivesTheDayShown()
 
 void DayEditorCountdownTest::firstRealTickComesAfterASecond()
 {
-    setCountdownClockForTesting({});
+    program->countdownClock.real = true;
     QSignalSpy ticks(editor->TTime, &QTimer::timeout);
     editor->edtTime->setText(u"1"_qs);
     QElapsedTimer sincePress;

@@ -8,7 +8,7 @@
 
 // December 2026 starts on a Tuesday: day d sits at index d + 1; the 20th is a Sunday (index 21)
 // and the 5th a Saturday (index 6).
-class ErrandSearchTest : public QObject {
+class ErrandSearchTest : public WindowTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -32,27 +32,19 @@ private:
     QList<int> yellowIndexes() const;
     void verifyFreshColours() const;
 
-    std::unique_ptr<MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> mainWindow;
     std::array<TColor, 42> freshColours{};
 };
 
 void ErrandSearchTest::init()
 {
-    removeTestErrandFile();
-    boxes = std::make_unique<MessageBoxRecorder>();
-    mainWindow = makeMainWindow(QDate(2026, 12, 16));
-    Form2 = new TForm2(mainWindow.get());
+    start(QDate(2026, 12, 16));
     for (int i = 0; i < 42; ++i)
-        freshColours[i] = DayPanels[i]->color();
+        freshColours[i] = mainWindow->DayPanels[i]->color();
 }
 
 void ErrandSearchTest::cleanup()
 {
-    mainWindow.reset();
-    Form2 = nullptr;
-    boxes.reset();
-    removeTestErrandFile();
+    stop();
 }
 
 void ErrandSearchTest::search(const QString &text)
@@ -65,7 +57,7 @@ QList<int> ErrandSearchTest::yellowIndexes() const
 {
     QList<int> indexes;
     for (int i = 0; i < 42; ++i)
-        if (DayPanels[i]->color() == clYellow)
+        if (mainWindow->DayPanels[i]->color() == clYellow)
             indexes << i;
     return indexes;
 }
@@ -73,7 +65,7 @@ QList<int> ErrandSearchTest::yellowIndexes() const
 void ErrandSearchTest::verifyFreshColours() const
 {
     for (int i = 0; i < 42; ++i)
-        QCOMPARE(DayPanels[i]->color(), freshColours[i]);
+        QCOMPARE(mainWindow->DayPanels[i]->color(), freshColours[i]);
 }
 
 void ErrandSearchTest::textMatch_data()
@@ -105,7 +97,7 @@ void ErrandSearchTest::textMatch()
 
 void ErrandSearchTest::matchingDaysTurnYellow()
 {
-    seedTestErrandFile("[20261203]\nYouzi=牛乳を買う\n[20261220]\nYouzi=パンと牛乳\n"
+    errandFile->seed("[20261203]\nYouzi=牛乳を買う\n[20261220]\nYouzi=パンと牛乳\n"
                        "[20261205]\nYouzi=牛\n[20261216]\nYouzi=ABC\n");
     search(u"牛乳"_qs);
     QVERIFY(boxes->boxes.isEmpty());
@@ -121,19 +113,19 @@ void ErrandSearchTest::matchingDaysTurnYellow()
 
 void ErrandSearchTest::matchesAreAnnounced()
 {
-    seedTestErrandFile("[20261203]\nYouzi=牛乳を買う\n");
+    errandFile->seed("[20261203]\nYouzi=牛乳を買う\n");
     mainWindow->Button5->click();
     search(u"牛乳"_qs);
     // A screen reader hears the match, not only the eye sees the yellow.
-    QCOMPARE(DayPanels[4]->accessibleDescription(), u"牛乳を買う\n検索に一致"_qs);
-    QCOMPARE(DayPanels[5]->accessibleDescription(), QString());
+    QCOMPARE(mainWindow->DayPanels[4]->accessibleDescription(), u"牛乳を買う\n検索に一致"_qs);
+    QCOMPARE(mainWindow->DayPanels[5]->accessibleDescription(), QString());
     mainWindow->Button4->click();
-    QCOMPARE(DayPanels[4]->accessibleDescription(), u"牛乳を買う"_qs);
+    QCOMPARE(mainWindow->DayPanels[4]->accessibleDescription(), u"牛乳を買う"_qs);
 }
 
 void ErrandSearchTest::emptySearchOnlyResets()
 {
-    seedTestErrandFile("[20261203]\nYouzi=牛乳\n");
+    errandFile->seed("[20261203]\nYouzi=牛乳\n");
     search(u"牛乳"_qs);
     QCOMPARE(yellowIndexes(), QList<int>({4}));
     search(QString());
@@ -144,7 +136,7 @@ void ErrandSearchTest::emptySearchOnlyResets()
 void ErrandSearchTest::shiftJisFileMatchesWholeCharacters()
 {
     // A file written on Windows: "ア" is 83 41 and "表" 95 5C in Shift_JIS.
-    seedTestErrandFile("[20261203]\r\nYouzi=\x83\x41\x95\x5C\r\n[20261204]\r\nYouzi=A\\\r\n");
+    errandFile->seed("[20261203]\r\nYouzi=\x83\x41\x95\x5C\r\n[20261204]\r\nYouzi=A\\\r\n");
     search(u"A"_qs);
     QCOMPARE(yellowIndexes(), QList<int>({5}));
     search(u"\\"_qs);
@@ -155,7 +147,7 @@ void ErrandSearchTest::shiftJisFileMatchesWholeCharacters()
 
 void ErrandSearchTest::searchUsesTheGridNotTheFields()
 {
-    seedTestErrandFile("[20261203]\nYouzi=会議\n[20270103]\nYouzi=会議\n");
+    errandFile->seed("[20261203]\nYouzi=会議\n[20270103]\nYouzi=会議\n");
     mainWindow->Button2->click(); // 次月, without rendering
     QCOMPARE(mainWindow->edtmon->text(), u"1"_qs);
     search(u"会議"_qs);
@@ -164,20 +156,20 @@ void ErrandSearchTest::searchUsesTheGridNotTheFields()
 
 void ErrandSearchTest::searchUsesTagsKeptByFailedRendering()
 {
-    seedTestErrandFile("[20261203]\nYouzi=会議\n");
+    errandFile->seed("[20261203]\nYouzi=会議\n");
     renderMonth(*mainWindow, u"0"_qs, u"12"_qs);
     QCOMPARE(boxes->texts(), QStringList{u"入力値を見直してください"_qs});
     mainWindow->edtyear->setText(u"2026"_qs);
     search(u"会議"_qs);
     // The cell lost its caption but kept its day: it turns yellow, everything else is grey.
     QCOMPARE(yellowIndexes(), QList<int>({4}));
-    QCOMPARE(DayPanels[4]->caption(), QString());
-    QCOMPARE(DayPanels[3]->color(), clMedGray);
+    QCOMPARE(mainWindow->DayPanels[4]->caption(), QString());
+    QCOMPARE(mainWindow->DayPanels[3]->color(), clMedGray);
 }
 
 void ErrandSearchTest::badFieldsChangeNoColour()
 {
-    seedTestErrandFile("[20261203]\nYouzi=会議\n");
+    errandFile->seed("[20261203]\nYouzi=会議\n");
     search(u"会議"_qs);
     mainWindow->edtmon->setText(u"12 "_qs);
     search(u"会議"_qs);
@@ -195,7 +187,7 @@ void ErrandSearchTest::badFieldsChangeNoColour()
 
 void ErrandSearchTest::impossibleMonthRemovesHighlight()
 {
-    seedTestErrandFile("[20261203]\nYouzi=会議\n");
+    errandFile->seed("[20261203]\nYouzi=会議\n");
     search(u"会議"_qs);
     mainWindow->edtmon->setText(u"13"_qs);
     search(u"会議"_qs);
@@ -206,7 +198,7 @@ void ErrandSearchTest::impossibleMonthRemovesHighlight()
 
 void ErrandSearchTest::findsWhatWasJustSaved()
 {
-    mainWindow->PanelTitleClick(DayPanels[9]); // the 8th
+    mainWindow->PanelTitleClick(mainWindow->DayPanels[9]); // the 8th
     Form2->Memo->setPlainText(u"年末の大掃除\nBR済み"_qs);
     Form2->Button2->click();
     search(u"大掃除"_qs);
@@ -217,7 +209,7 @@ void ErrandSearchTest::findsErrandsOfYearsBelow1000()
 {
     renderMonth(*mainWindow, u"0999"_qs, u"5"_qs);
     Panel *third = nullptr;
-    for (Panel *cell : DayPanels)
+    for (Panel *cell : mainWindow->DayPanels)
         if (cell->caption() == u"3"_qs)
             third = cell;
     QVERIFY(third);
@@ -227,13 +219,13 @@ void ErrandSearchTest::findsErrandsOfYearsBelow1000()
     Form2->Button2->click();
     search(u"千年前"_qs);
     QCOMPARE(boxes->boxes.size(), 0);
-    const int thirdIndex = int(std::find(DayPanels.begin(), DayPanels.end(), third) - DayPanels.begin());
+    const int thirdIndex = int(std::find(mainWindow->DayPanels.begin(), mainWindow->DayPanels.end(), third) - mainWindow->DayPanels.begin());
     QCOMPARE(yellowIndexes(), QList<int>({thirdIndex}));
 }
 
 void ErrandSearchTest::resetRestoresFreshColours()
 {
-    seedTestErrandFile("[20261220]\nYouzi=会議\n[20261205]\nYouzi=会議\n");
+    errandFile->seed("[20261220]\nYouzi=会議\n[20261205]\nYouzi=会議\n");
     search(u"会議"_qs);
     QCOMPARE(yellowIndexes(), QList<int>({6, 21}));
     mainWindow->Button4->click();

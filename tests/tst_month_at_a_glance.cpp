@@ -15,7 +15,7 @@
 
 // What the grid tells at a glance besides the day numbers: today, holidays and the days that hold
 // an errand. December 2026 starts on a Tuesday: day d sits at index d + 1.
-class MonthAtAGlanceTest : public QObject {
+class MonthAtAGlanceTest : public WindowTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -34,85 +34,73 @@ private slots:
 
 private:
     void pinToday(QDate today);
-    static void saveErrand(const QString &section, const QString &text);
-
-    std::unique_ptr<MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> mainWindow;
+    void saveErrand(const QString &section, const QString &text);
 };
 
-void MonthAtAGlanceTest::init()
-{
-    removeTestErrandFile();
-    boxes = std::make_unique<MessageBoxRecorder>();
-}
+void MonthAtAGlanceTest::init() {}
 
 void MonthAtAGlanceTest::cleanup()
 {
-    mainWindow.reset();
-    Form2 = nullptr;
-    setTodayForTesting({});
-    QVERIFY2(boxes->boxes.isEmpty(), qPrintable(boxes->texts().join(u'\n')));
-    boxes.reset();
-    removeTestErrandFile();
+    const QStringList texts = boxes ? boxes->texts() : QStringList();
+    stop();
+    QVERIFY2(texts.isEmpty(), qPrintable(texts.join(u'\n')));
 }
 
 void MonthAtAGlanceTest::pinToday(QDate today)
 {
-    setTodayForTesting([today] { return today; });
+    program->clock.day = today;
 }
 
 void MonthAtAGlanceTest::saveErrand(const QString &section, const QString &text)
 {
-    ErrandFile(testErrandFilePath()).write(section, u"Youzi"_qs, text);
+    ErrandStore(errandFile->path()).save(section, text);
 }
 
 void MonthAtAGlanceTest::todayIsFramed()
 {
-    pinToday(QDate(2026, 12, 16));
-    mainWindow = makeMainWindow(QDate(2026, 12, 16));
-    pinToday(QDate(2026, 12, 16));
+    start(QDate(2026, 12, 16));
     for (int index = 0; index < 42; ++index)
-        QCOMPARE(DayPanels[index]->isToday(), index == 17);
+        QCOMPARE(mainWindow->DayPanels[index]->isToday(), index == 17);
     // A screen reader hears it too.
-    QCOMPARE(DayPanels[17]->accessibleDescription(), u"今日"_qs);
-    QCOMPARE(DayPanels[16]->accessibleDescription(), QString());
+    QCOMPARE(mainWindow->DayPanels[17]->accessibleDescription(), u"今日"_qs);
+    QCOMPARE(mainWindow->DayPanels[16]->accessibleDescription(), QString());
     // The mark leaves the fill as designed.
-    QCOMPARE(DayPanels[17]->color(), clBtnFace);
+    QCOMPARE(mainWindow->DayPanels[17]->color(), clBtnFace);
 
     renderMonth(*mainWindow, u"2027"_qs, u"1"_qs);
-    for (Panel *cell : DayPanels)
+    for (Panel *cell : mainWindow->DayPanels)
         QVERIFY(!cell->isToday());
     renderMonth(*mainWindow, u"0"_qs, u"1"_qs); // a failed rendering shows no day, and no today
     boxes->boxes.clear();
-    for (Panel *cell : DayPanels)
+    for (Panel *cell : mainWindow->DayPanels)
         QVERIFY(!cell->isToday());
 }
 
 void MonthAtAGlanceTest::todayMovesAtMidnight()
 {
-    mainWindow = makeMainWindow(QDate(2026, 12, 16));
-    QVERIFY(mainWindow->midnightTimer->isActive());
-    QVERIFY(mainWindow->midnightTimer->isSingleShot());
-    QVERIFY(mainWindow->midnightTimer->remainingTime() <= 24 * 60 * 60 * 1000);
+    start(QDate(2026, 12, 16));
+    QVERIFY(midnightTimer()->isActive());
+    QVERIFY(midnightTimer()->isSingleShot());
+    QVERIFY(midnightTimer()->remainingTime() <= 24 * 60 * 60 * 1000);
 
     pinToday(QDate(2026, 12, 17));
-    QMetaObject::invokeMethod(mainWindow->midnightTimer, "timeout");
-    QVERIFY(!DayPanels[17]->isToday());
-    QVERIFY(DayPanels[18]->isToday());
+    QMetaObject::invokeMethod(midnightTimer(), "timeout");
+    QVERIFY(!mainWindow->DayPanels[17]->isToday());
+    QVERIFY(mainWindow->DayPanels[18]->isToday());
     // The grid is not rendered again: what the user typed in the fields stays.
-    QVERIFY(mainWindow->midnightTimer->isActive());
+    QVERIFY(midnightTimer()->isActive());
 
     // Back from a night asleep, when the timer has not fired yet: the window checks when it is activated.
     pinToday(QDate(2026, 12, 19));
     mainWindow->show();
-    QVERIFY(QTest::qWaitForWindowActive(mainWindow.get()));
-    QTRY_VERIFY(DayPanels[20]->isToday());
-    QVERIFY(!DayPanels[18]->isToday());
+    QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+    QTRY_VERIFY(mainWindow->DayPanels[20]->isToday());
+    QVERIFY(!mainWindow->DayPanels[18]->isToday());
 
     // The year ends: the first of January is not in December's grid.
     pinToday(QDate(2027, 1, 1));
-    QMetaObject::invokeMethod(mainWindow->midnightTimer, "timeout");
-    for (Panel *cell : DayPanels)
+    QMetaObject::invokeMethod(midnightTimer(), "timeout");
+    for (Panel *cell : mainWindow->DayPanels)
         QVERIFY(!cell->isToday());
 }
 
@@ -144,68 +132,67 @@ void MonthAtAGlanceTest::errandsAreMarked()
     saveErrand(u"20261220"_qs, QString(10000, u'あ'));
     saveErrand(u"20261225"_qs, QString()); // saved empty: no errand
     saveErrand(u"20261226"_qs, u"<b>太字</b>"_qs);
-    mainWindow = makeMainWindow(QDate(2026, 12, 16));
+    start(QDate(2026, 12, 16));
 
     const QList<int> marked{4, 11, 21, 27};
     for (int index = 0; index < 42; ++index)
-        QCOMPARE(DayPanels[index]->hasErrandMark(), marked.contains(index));
+        QCOMPARE(mainWindow->DayPanels[index]->hasErrandMark(), marked.contains(index));
 
-    QCOMPARE(DayPanels[4]->toolTip(), u"歯医者 15時"_qs);
-    QCOMPARE(DayPanels[4]->accessibleDescription(), u"歯医者 15時"_qs);
-    QCOMPARE(DayPanels[11]->toolTip(), u"一\n二\n三…"_qs);
-    QCOMPARE(DayPanels[21]->toolTip(), QString(40, u'あ') + u"…"_qs);
-    QCOMPARE(DayPanels[21]->accessibleDescription(), DayPanels[21]->toolTip());
+    QCOMPARE(mainWindow->DayPanels[4]->toolTip(), u"歯医者 15時"_qs);
+    QCOMPARE(mainWindow->DayPanels[4]->accessibleDescription(), u"歯医者 15時"_qs);
+    QCOMPARE(mainWindow->DayPanels[11]->toolTip(), u"一\n二\n三…"_qs);
+    QCOMPARE(mainWindow->DayPanels[21]->toolTip(), QString(40, u'あ') + u"…"_qs);
+    QCOMPARE(mainWindow->DayPanels[21]->accessibleDescription(), mainWindow->DayPanels[21]->toolTip());
     // Markup in an errand is shown as typed, never interpreted.
-    QVERIFY(DayPanels[27]->toolTip().contains(u"&lt;b&gt;"_qs));
-    QCOMPARE(DayPanels[27]->accessibleDescription(), u"<b>太字</b>"_qs);
-    QCOMPARE(DayPanels[26]->toolTip(), QString());
-    QCOMPARE(DayPanels[26]->accessibleDescription(), QString());
+    QVERIFY(mainWindow->DayPanels[27]->toolTip().contains(u"&lt;b&gt;"_qs));
+    QCOMPARE(mainWindow->DayPanels[27]->accessibleDescription(), u"<b>太字</b>"_qs);
+    QCOMPARE(mainWindow->DayPanels[26]->toolTip(), QString());
+    QCOMPARE(mainWindow->DayPanels[26]->accessibleDescription(), QString());
 
     // Another month has its own marks; a failed rendering has none. January's holidays (元日, 成人の日)
     // still name themselves in their tooltips.
     renderMonth(*mainWindow, u"2027"_qs, u"1"_qs);
-    for (Panel *cell : DayPanels)
+    for (Panel *cell : mainWindow->DayPanels)
         QVERIFY(!cell->hasErrandMark() && cell->toolTip() == cell->holidayName());
     renderMonth(*mainWindow, u"2026"_qs, u"12"_qs);
     renderMonth(*mainWindow, u"2026"_qs, u"x"_qs);
     boxes->boxes.clear();
-    for (Panel *cell : DayPanels)
+    for (Panel *cell : mainWindow->DayPanels)
         QVERIFY(!cell->hasErrandMark() && cell->toolTip().isEmpty());
 }
 
 void MonthAtAGlanceTest::marksFollowSaves()
 {
-    mainWindow = makeMainWindow(QDate(2026, 12, 16));
-    Form2 = new TForm2(mainWindow.get());
-    QVERIFY(!DayPanels[6]->hasErrandMark());
+    start(QDate(2026, 12, 16));
+    QVERIFY(!mainWindow->DayPanels[6]->hasErrandMark());
 
-    mainWindow->PanelTitleClick(DayPanels[6]);
+    mainWindow->PanelTitleClick(mainWindow->DayPanels[6]);
     Form2->Memo->setPlainText(u"買い物"_qs);
     Form2->Button2->click();
-    QVERIFY(DayPanels[6]->hasErrandMark());
-    QCOMPARE(DayPanels[6]->toolTip(), u"買い物"_qs);
+    QVERIFY(mainWindow->DayPanels[6]->hasErrandMark());
+    QCOMPARE(mainWindow->DayPanels[6]->toolTip(), u"買い物"_qs);
 
     // Emptied and saved: the mark goes.
     Form2->Memo->clear();
     Form2->Button2->click();
-    QVERIFY(!DayPanels[6]->hasErrandMark());
+    QVERIFY(!mainWindow->DayPanels[6]->hasErrandMark());
 
     // Another copy of the program saves: shown at the next rendering.
     saveErrand(u"20261207"_qs, u"別の窓から"_qs);
-    QVERIFY(!DayPanels[8]->hasErrandMark());
+    QVERIFY(!mainWindow->DayPanels[8]->hasErrandMark());
     mainWindow->Button5->click();
-    QVERIFY(DayPanels[8]->hasErrandMark());
+    QVERIFY(mainWindow->DayPanels[8]->hasErrandMark());
 }
 
 void MonthAtAGlanceTest::holidaysAreNamed()
 {
     saveErrand(u"20160211"_qs, u"休み"_qs);
-    mainWindow = makeMainWindow(QDate(2026, 12, 16));
+    start(QDate(2026, 12, 16));
     renderMonth(*mainWindow, u"2016"_qs, u"2"_qs);
     // February 2016 starts on a Monday: the 11th is a Thursday at index 11.
-    QCOMPARE(DayPanels[11]->holidayName(), u"建国記念の日"_qs);
-    QCOMPARE(DayPanels[11]->toolTip(), u"建国記念の日\n休み"_qs);
-    QCOMPARE(DayPanels[11]->accessibleDescription(), u"建国記念の日\n休み"_qs);
+    QCOMPARE(mainWindow->DayPanels[11]->holidayName(), u"建国記念の日"_qs);
+    QCOMPARE(mainWindow->DayPanels[11]->toolTip(), u"建国記念の日\n休み"_qs);
+    QCOMPARE(mainWindow->DayPanels[11]->accessibleDescription(), u"建国記念の日\n休み"_qs);
     // Its number is drawn in the holiday red; an ordinary day's is not.
     const auto drawsHolidayRed = [](Panel *cell) {
         const QImage image = cell->grab().toImage();
@@ -215,14 +202,14 @@ void MonthAtAGlanceTest::holidaysAreNamed()
                     return true;
         return false;
     };
-    QVERIFY(drawsHolidayRed(DayPanels[11]));
-    QVERIFY(!drawsHolidayRed(DayPanels[10]));
+    QVERIFY(drawsHolidayRed(mainWindow->DayPanels[11]));
+    QVERIFY(!drawsHolidayRed(mainWindow->DayPanels[10]));
     for (int index = 0; index < 42; ++index) {
         if (index != 11)
-            QCOMPARE(DayPanels[index]->holidayName(), QString());
+            QCOMPARE(mainWindow->DayPanels[index]->holidayName(), QString());
         const int column = index % 7;
         const bool inMonth = index >= 1 && index <= 29;
-        QCOMPARE(DayPanels[index]->color(), !inMonth      ? clMedGray
+        QCOMPARE(mainWindow->DayPanels[index]->color(), !inMonth      ? clMedGray
                                             : column == 0 ? clRed
                                             : column == 6 ? clAqua
                                                           : clBtnFace);
@@ -276,16 +263,15 @@ void MonthAtAGlanceTest::numbersReadOnEveryFill()
         QApplication::setPalette(darkPalette());
 
     saveErrand(u"20230920"_qs, u"検索される用事"_qs);
-    pinToday(QDate(2023, 9, 21));
-    mainWindow = makeMainWindow(QDate(2023, 9, 21));
+    start(QDate(2023, 9, 21));
     // September 2023: holidays on Mondays and on a Saturday (the 23rd); today; one search match.
     mainWindow->edtSearch->setText(u"検索"_qs);
     mainWindow->Button3->click();
-    QCOMPARE(DayPanels[24]->color(), clYellow);
+    QCOMPARE(mainWindow->DayPanels[24]->color(), clYellow);
 
     QList<Panel *> panels{mainWindow->Panel1, mainWindow->Panel2, mainWindow->Panel3, mainWindow->Panel4,
                           mainWindow->Panel5, mainWindow->Panel6, mainWindow->Panel7};
-    for (Panel *cell : DayPanels)
+    for (Panel *cell : mainWindow->DayPanels)
         if (!cell->caption().isEmpty())
             panels << cell;
     for (Panel *panel : panels) {
@@ -297,9 +283,8 @@ void MonthAtAGlanceTest::numbersReadOnEveryFill()
 
 void MonthAtAGlanceTest::cellsAreButtonsToAssistiveTechnology()
 {
-    mainWindow = makeMainWindow(QDate(2026, 12, 16));
-    Form2 = new TForm2(mainWindow.get());
-    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(DayPanels[17]);
+    start(QDate(2026, 12, 16));
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(mainWindow->DayPanels[17]);
     QVERIFY(cell);
     QCOMPARE(cell->role(), QAccessible::Button);
     QCOMPARE(cell->text(QAccessible::Name), u"2026年12月16日 水曜日"_qs);
@@ -308,7 +293,19 @@ void MonthAtAGlanceTest::cellsAreButtonsToAssistiveTechnology()
 
     QVERIFY(!cell->state().disabled);
     // A cell that shows no day has nothing to open.
-    QVERIFY(QAccessible::queryAccessibleInterface(DayPanels[0])->state().disabled);
+    QVERIFY(QAccessible::queryAccessibleInterface(mainWindow->DayPanels[0])->state().disabled);
+
+    // A screen reader moves the focus to a day (AT-SPI's GrabFocus is this action).
+    mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+    QVERIFY(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+    cell->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    QCOMPARE(QApplication::focusWidget(), mainWindow->DayPanels[17]);
+    // A cell that shows no day takes no focus.
+    QAccessible::queryAccessibleInterface(mainWindow->DayPanels[0])
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::setFocusAction());
+    QCOMPARE(QApplication::focusWidget(), mainWindow->DayPanels[17]);
 
     cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(Form2->isVisible());
@@ -317,8 +314,7 @@ void MonthAtAGlanceTest::cellsAreButtonsToAssistiveTechnology()
 
 void MonthAtAGlanceTest::windowsCarryTheProgramIcon()
 {
-    mainWindow = makeMainWindow(QDate(2026, 12, 16));
-    Form2 = new TForm2(mainWindow.get());
+    start(QDate(2026, 12, 16));
     QVERIFY(!mainWindow->windowIcon().isNull());
     QVERIFY(!Form2->windowIcon().pixmap(48).isNull());
 }

@@ -47,26 +47,28 @@ TColor weekendColour(int index, TColor weekday)
 
 void MonthViewTest::startUpShowsToday()
 {
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow(QDate(2026, 12, 16));
+    TestProgram program(QDate(2026, 12, 16));
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     QCOMPARE(window->edtyear->text(), u"2026"_qs);
     QCOMPARE(window->edtmon->text(), u"12"_qs);
     // December 2026 starts on a Tuesday.
-    QCOMPARE(DayPanels[2]->caption(), u"1"_qs);
-    QCOMPARE(DayPanels[2]->Tag, 20261201);
-    QCOMPARE(DayPanels[0], window->Panel8);
-    QCOMPARE(DayPanels[41], window->Panel49);
+    QCOMPARE(window->DayPanels[2]->caption(), u"1"_qs);
+    QCOMPARE(window->DayPanels[2]->Tag, 20261201);
+    QCOMPARE(window->DayPanels[0], window->Panel8);
+    QCOMPARE(window->DayPanels[41], window->Panel49);
     QVERIFY(boxes.boxes.isEmpty());
 
     // A month before October gets its leading zero.
-    auto june = makeMainWindow(QDate(2026, 6, 3));
+    TestProgram juneProgram(QDate(2026, 6, 3));
+    TForm1 *june = juneProgram.Form1.get();
     QCOMPARE(june->edtmon->text(), u"06"_qs);
 }
 
 void MonthViewTest::windowLayout()
 {
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow();
+    TestProgram program;
+    TForm1 *window = program.Form1.get();
     QCOMPARE(window->windowTitle(), u"ヒビノワ"_qs);
     QCOMPARE(window->size(), QSize(864, 640));
     QCOMPARE(window->minimumSize(), window->maximumSize());
@@ -78,7 +80,7 @@ void MonthViewTest::windowLayout()
     // The search, year and month fields are the first three tab stops: the window opens with the
     // search field focused.
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
     QCOMPARE(QApplication::focusWidget(), window->edtSearch);
     QCOMPARE(window->edtSearch->nextInFocusChain(), window->edtyear);
     QCOMPARE(window->edtyear->nextInFocusChain(), window->edtmon);
@@ -108,8 +110,8 @@ void MonthViewTest::controlsAboveTheGrid()
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow();
+    TestProgram program;
+    TForm1 *window = program.Form1.get();
     const QWidget *control = window->findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->pos(), geometry.topLeft());
@@ -157,13 +159,14 @@ void MonthViewTest::rendersMonth()
     QFETCH(int, days);
     QFETCH(int, firstTag);
 
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow();
+    TestProgram program;
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     renderMonth(*window, year, month);
     QVERIFY(boxes.boxes.isEmpty());
 
     for (int index = 0; index < 42; ++index) {
-        const Panel *cell = DayPanels[index];
+        const Panel *cell = window->DayPanels[index];
         const int day = index - firstIndex + 1;
         if (day >= 1 && day <= days) {
             QCOMPARE(cell->caption(), QString::number(day));
@@ -198,21 +201,22 @@ void MonthViewTest::zeroFieldsAskToCheckInput()
     QFETCH(QString, year);
     QFETCH(QString, month);
 
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow(QDate(2026, 12, 16));
+    TestProgram program(QDate(2026, 12, 16));
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     renderMonth(*window, year, month);
 
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].kind, MessageBoxKind::Plain);
     QCOMPARE(boxes.boxes[0].text, u"入力値を見直してください"_qs);
     for (int index = 0; index < 42; ++index) {
-        QCOMPARE(DayPanels[index]->caption(), QString());
-        QVERIFY(DayPanels[index]->color() != clMedGray);
-        QCOMPARE(DayPanels[index]->color(), weekendColour(index, clBtnFace));
+        QCOMPARE(window->DayPanels[index]->caption(), QString());
+        QVERIFY(window->DayPanels[index]->color() != clMedGray);
+        QCOMPARE(window->DayPanels[index]->color(), weekendColour(index, clBtnFace));
     }
     // The tags of December 2026 stay for a later search.
-    QCOMPARE(DayPanels[2]->Tag, 20261201);
-    QCOMPARE(DayPanels[32]->Tag, 20261231);
+    QCOMPARE(window->DayPanels[2]->Tag, 20261201);
+    QCOMPARE(window->DayPanels[32]->Tag, 20261231);
 }
 
 void MonthViewTest::impossibleMonthRaisesDateError_data()
@@ -232,22 +236,23 @@ void MonthViewTest::impossibleMonthRaisesDateError()
     QFETCH(QString, month);
     QFETCH(QString, message);
 
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow(QDate(2026, 12, 16));
+    TestProgram program(QDate(2026, 12, 16));
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     renderMonth(*window, year, month);
 
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].kind, MessageBoxKind::Error);
     QCOMPARE(boxes.boxes[0].text, message);
     for (int index = 0; index < 42; ++index)
-        QVERIFY(DayPanels[index]->color() != clMedGray);
-    QCOMPARE(DayPanels[2]->Tag, 20261201);
+        QVERIFY(window->DayPanels[index]->color() != clMedGray);
+    QCOMPARE(window->DayPanels[2]->Tag, 20261201);
 }
 
 void MonthViewTest::headersNeverChange()
 {
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow();
+    TestProgram program;
+    TForm1 *window = program.Form1.get();
     renderMonth(*window, u"2026"_qs, u"2"_qs);
     renderMonth(*window, u"0"_qs, u"2"_qs);
     window->Button4->click();
@@ -262,11 +267,11 @@ void MonthViewTest::headersNeverChange()
 
 void MonthViewTest::cellsSpeakTheirDate()
 {
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow(QDate(2026, 12, 16));
+    TestProgram program(QDate(2026, 12, 16));
+    TForm1 *window = program.Form1.get();
     // December 16, 2026 is a Wednesday at index 2 + 15.
-    QCOMPARE(DayPanels[17]->accessibleName(), u"2026年12月16日 水曜日"_qs);
-    QCOMPARE(DayPanels[0]->accessibleName(), QString());
+    QCOMPARE(window->DayPanels[17]->accessibleName(), u"2026年12月16日 水曜日"_qs);
+    QCOMPARE(window->DayPanels[0]->accessibleName(), QString());
     QCOMPARE(window->Panel1->accessibleName(), u"日曜日"_qs);
 }
 
@@ -295,8 +300,9 @@ void MonthViewTest::stepsMonth()
     QFETCH(QString, newYear);
     QFETCH(QString, newMonth);
 
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow();
+    TestProgram program;
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     window->edtyear->setText(year);
     window->edtmon->setText(month);
     (direction > 0 ? window->Button2 : window->Button1)->click();
@@ -323,8 +329,9 @@ void MonthViewTest::badFieldsStopStepping()
     QFETCH(QString, month);
     QFETCH(QString, message);
 
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow();
+    TestProgram program;
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     for (QPushButton *button : {window->Button1, window->Button2}) {
         window->edtyear->setText(year);
         window->edtmon->setText(month);
@@ -338,16 +345,16 @@ void MonthViewTest::badFieldsStopStepping()
 
 void MonthViewTest::steppingLeavesTheGrid()
 {
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow(QDate(2026, 12, 16));
+    TestProgram program(QDate(2026, 12, 16));
+    TForm1 *window = program.Form1.get();
     window->Button2->click();
     QCOMPARE(window->edtmon->text(), u"1"_qs);
-    QCOMPARE(DayPanels[2]->Tag, 20261201);
-    QCOMPARE(DayPanels[2]->caption(), u"1"_qs);
-    QCOMPARE(DayPanels[0]->color(), clMedGray);
+    QCOMPARE(window->DayPanels[2]->Tag, 20261201);
+    QCOMPARE(window->DayPanels[2]->caption(), u"1"_qs);
+    QCOMPARE(window->DayPanels[0]->color(), clMedGray);
     // The next rendering shows the month stepped to.
     window->Button5->click();
-    QCOMPARE(DayPanels[5]->Tag, 20270101); // January 2027 starts on a Friday
+    QCOMPARE(window->DayPanels[5]->Tag, 20270101); // January 2027 starts on a Friday
 }
 
 void MonthViewTest::calendarEndsStopStepping_data()
@@ -370,8 +377,9 @@ void MonthViewTest::calendarEndsStopStepping()
     QFETCH(int, direction);
     QFETCH(QString, message);
 
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow();
+    TestProgram program;
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     window->edtyear->setText(year);
     window->edtmon->setText(month);
     (direction > 0 ? window->Button2 : window->Button1)->click();
@@ -407,12 +415,13 @@ void MonthViewTest::fullWidthDigitsInFields()
     QFETCH(QString, renderMessage);
     QFETCH(QString, stepMessage);
 
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow(QDate(2026, 6, 3));
+    TestProgram program(QDate(2026, 6, 3));
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     renderMonth(*window, year, month);
     if (renderMessage.isEmpty()) {
         QVERIFY(boxes.boxes.isEmpty());
-        QCOMPARE(DayPanels[2]->Tag, 20261201);
+        QCOMPARE(window->DayPanels[2]->Tag, 20261201);
     } else {
         QCOMPARE(boxes.texts(), QStringList{renderMessage});
     }
@@ -431,17 +440,18 @@ void MonthViewTest::fullWidthDigitsInFields()
 
 void MonthViewTest::enterInAFieldRunsItsButton()
 {
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow(QDate(2026, 12, 16));
+    TestProgram program(QDate(2026, 12, 16));
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     window->edtyear->setText(u"2027"_qs);
     window->edtmon->setText(u"1"_qs);
     QTest::keyClick(window->edtmon, Qt::Key_Return);
-    QCOMPARE(DayPanels[5]->Tag, 20270101);
+    QCOMPARE(window->DayPanels[5]->Tag, 20270101);
 
     window->edtyear->setText(u"2026"_qs);
     window->edtmon->setText(u"12"_qs);
     QTest::keyClick(window->edtyear, Qt::Key_Enter);
-    QCOMPARE(DayPanels[2]->Tag, 20261201);
+    QCOMPARE(window->DayPanels[2]->Tag, 20261201);
 
     // Enter in the search field searches: a bad year shows that the search ran.
     window->edtyear->setText(u"x"_qs);
@@ -451,33 +461,32 @@ void MonthViewTest::enterInAFieldRunsItsButton()
 
 void MonthViewTest::pagingKeysShowMonths()
 {
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow(QDate(2026, 12, 16));
-    setTodayForTesting([] { return QDate(2026, 12, 16); });
-    const auto restoreClock = qScopeGuard([] { setTodayForTesting({}); });
+    TestProgram program(QDate(2026, 12, 16));
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
 
     QTest::keyClick(window->edtSearch, Qt::Key_PageDown);
     QCOMPARE(window->edtyear->text(), u"2027"_qs);
     QCOMPARE(window->edtmon->text(), u"1"_qs);
-    QCOMPARE(DayPanels[5]->Tag, 20270101); // rendered at once
+    QCOMPARE(window->DayPanels[5]->Tag, 20270101); // rendered at once
 
     QTest::keyClick(window->edtSearch, Qt::Key_PageUp);
     QTest::keyClick(window->edtSearch, Qt::Key_PageUp);
     QCOMPARE(window->edtyear->text(), u"2026"_qs);
     QCOMPARE(window->edtmon->text(), u"11"_qs);
-    QCOMPARE(DayPanels[0]->Tag, 20261101); // November 2026 starts on a Sunday
+    QCOMPARE(window->DayPanels[0]->Tag, 20261101); // November 2026 starts on a Sunday
 
     // Ctrl+Home comes back to today's month, also from a field or a day cell.
     QTest::keyClick(window->edtyear, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(window->edtyear->text(), u"2026"_qs);
     QCOMPARE(window->edtmon->text(), u"12"_qs);
-    QCOMPARE(DayPanels[2]->Tag, 20261201);
+    QCOMPARE(window->DayPanels[2]->Tag, 20261201);
     QTest::keyClick(window->edtSearch, Qt::Key_PageDown);
-    DayPanels[5]->setFocus();
-    QTest::keyClick(DayPanels[5], Qt::Key_Home, Qt::ControlModifier);
-    QCOMPARE(DayPanels[2]->Tag, 20261201);
+    window->DayPanels[5]->setFocus();
+    QTest::keyClick(window->DayPanels[5], Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(window->DayPanels[2]->Tag, 20261201);
 
     // A month that cannot be stepped from shows its error and stays.
     window->edtmon->setText(u"13"_qs);
@@ -511,13 +520,14 @@ void MonthViewTest::arrowKeysMoveBetweenDays()
     QFETCH(int, key);
     QFETCH(int, to);
 
-    MessageBoxRecorder boxes;
-    auto window = makeMainWindow(QDate(2026, 12, 16));
+    TestProgram program(QDate(2026, 12, 16));
+    MessageBoxRecorder &boxes = program.boxes;
+    TForm1 *window = program.Form1.get();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    DayPanels[from]->setFocus();
-    QTest::keyClick(DayPanels[from], Qt::Key(key));
-    QCOMPARE(QApplication::focusWidget(), DayPanels[to]);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->DayPanels[from]->setFocus();
+    QTest::keyClick(window->DayPanels[from], Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), window->DayPanels[to]);
     QVERIFY(boxes.boxes.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "app/handler_guard.h"
 #include "app/message_box.h"
 #include "app/text_conversions.h"
+#include "message_box_recorder.h"
 
 #include <QTest>
 
@@ -73,7 +74,7 @@ void TextConversionsTest::integerOfText()
     QFETCH(bool, valid);
     QFETCH(int, value);
 
-    QCOMPARE(StrToIntDef(text, -99), valid ? value : -99);
+    QCOMPARE(parseInteger(text).value_or(-99), valid ? value : -99);
     if (valid) {
         QCOMPARE(StrToInt(text), value);
     } else {
@@ -222,23 +223,19 @@ void TextConversionsTest::errorDisplay()
     QFETCH(QString, message);
     QFETCH(QString, shown);
 
-    QList<std::tuple<MessageBoxKind, QString, QString>> boxes;
-    setMessageBoxFunction([&](MessageBoxKind kind, const QString &caption, const QString &text) {
-        boxes.append({kind, caption, text});
-        return MessageBoxAnswer::Ok;
-    });
-    QVERIFY(!runGuarded([&] { throw AppError(message); }));
+    MessageBoxRecorder recorder;
+    const QList<RecordedBox> &boxes = recorder.boxes;
+    QVERIFY(!runGuarded(recorder, [&] { throw AppError(message); }));
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(std::get<0>(boxes[0]), MessageBoxKind::Error);
-    QCOMPARE(std::get<1>(boxes[0]), ::applicationTitle());
-    QCOMPARE(std::get<2>(boxes[0]), shown);
+    QCOMPARE(boxes[0].kind, MessageBoxKind::Error);
+    QCOMPARE(boxes[0].caption, ::applicationTitle());
+    QCOMPARE(boxes[0].text, shown);
 
     // Any other exception shows an error with an empty message.
-    QVERIFY(!runGuarded([] { throw std::runtime_error("boom"); }));
+    QVERIFY(!runGuarded(recorder, [] { throw std::runtime_error("boom"); }));
     QCOMPARE(boxes.size(), 2);
-    QCOMPARE(std::get<0>(boxes[1]), MessageBoxKind::Error);
-    QCOMPARE(std::get<2>(boxes[1]), QString());
-    setMessageBoxFunction({});
+    QCOMPARE(boxes[1].kind, MessageBoxKind::Error);
+    QCOMPARE(boxes[1].text, QString());
 }
 
 // A conversion that fails raises: the guard shows its message and the rest of the handler does not run.
@@ -260,22 +257,17 @@ void TextConversionsTest::failingConversionEndsTheHandler()
     QFETCH(QString, text);
     QFETCH(QString, shown);
 
-    QStringList texts;
-    setMessageBoxFunction([&](MessageBoxKind, const QString &, const QString &boxText) {
-        texts.append(boxText);
-        return MessageBoxAnswer::Ok;
-    });
+    MessageBoxRecorder recorder;
     bool ranOn = false;
-    QVERIFY(!runGuarded([&] {
+    QVERIFY(!runGuarded(recorder, [&] {
         if (isDate)
             StrToDate(text);
         else
             StrToInt(text);
         ranOn = true;
     }));
-    setMessageBoxFunction({});
     QVERIFY(!ranOn);
-    QCOMPARE(texts, QStringList{shown});
+    QCOMPARE(recorder.texts(), QStringList{shown});
 }
 
 QTEST_GUILESS_MAIN(TextConversionsTest)

@@ -1,56 +1,85 @@
 #pragma once
 
-// Shared set-up for the window tests: a pinned today, message boxes recorded instead of shown,
-// and a main window in a known month.
+// Shared set-up for the window tests: the two windows built as the program builds them, with an
+// errand file in a temporary folder, message boxes recorded instead of shown, a pinned today and a
+// countdown clock that the test sets.
 
+#include "app/attention.h"
 #include "app/clock.h"
 #include "app/message_box.h"
+#include "day_editor/countdown_clock.h"
+#include "day_editor/unit2.h"
+#include "errand_file/errand_store.h"
+#include "errand_fixture.h"
+#include "message_box_recorder.h"
 #include "month_view/unit1.h"
 
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
+#include <QTimer>
 #include <memory>
 
-struct RecordedBox {
-    MessageBoxKind kind;
-    QString caption;
-    QString text;
-};
-
-class MessageBoxRecorder {
+// Today at noon, on a day the test chooses and may change.
+class FixedClock : public Clock {
 public:
-    MessageBoxRecorder()
-    {
-        setMessageBoxFunction([this](MessageBoxKind kind, const QString &caption, const QString &text) {
-            boxes.append({kind, caption, text});
-            return kind == MessageBoxKind::Question ? questionAnswer : MessageBoxAnswer::Ok;
-        });
-    }
-    ~MessageBoxRecorder() { setMessageBoxFunction({}); }
-
-    QStringList texts() const
-    {
-        QStringList result;
-        for (const RecordedBox &box : boxes)
-            result << box.text;
-        return result;
-    }
-
-    QList<RecordedBox> boxes;
-    // How every question is answered.
-    MessageBoxAnswer questionAnswer = MessageBoxAnswer::Cancel;
+    explicit FixedClock(QDate day) : day(day) {}
+    QDateTime now() const override { return QDateTime(day, QTime(12, 0)); }
+    QDate day;
 };
 
-// Creates the main window on a pinned today (16 December 2026 unless told otherwise).
-inline std::unique_ptr<TForm1> makeMainWindow(QDate today = QDate(2026, 12, 16))
-{
-    setTodayForTesting([today] { return today; });
-    auto window = std::make_unique<TForm1>();
-    setTodayForTesting({});
-    Form1 = window.get();
-    return window;
-}
+// The countdown's clock, at whatever millisecond the test sets, or the real one when asked.
+class ManualCountdownClock : public CountdownClock {
+public:
+    qint64 nowMs() const override { return real ? CountdownClock::nowMs() : now; }
+    qint64 now = 0;
+    bool real = false;
+};
+
+// Attention whose channels a test may replace with recorders; an empty one keeps the real channel.
+class ReplaceableAttention : public Attention {
+public:
+    std::function<bool()> programIsActiveChannel;
+    std::function<void(QWidget *window)> alertChannel;
+    std::function<void(const QString &summary, const QString &body)> notifyChannel;
+
+protected:
+    bool programIsActive() override
+    {
+        return programIsActiveChannel ? programIsActiveChannel() : Attention::programIsActive();
+    }
+    void alertWindow(QWidget *window) override
+    {
+        alertChannel ? alertChannel(window) : Attention::alertWindow(window);
+    }
+    void notifyDesktop(const QString &summary, const QString &body) override
+    {
+        notifyChannel ? notifyChannel(summary, body) : Attention::notifyDesktop(summary, body);
+    }
+};
+
+// The program's two windows, as main() builds them, on a pinned today (16 December 2026 unless told
+// otherwise), with the errand file at `errandFilePath`, or else in a temporary folder that goes with
+// the fixture.
+class TestProgram {
+public:
+    explicit TestProgram(QDate today = QDate(2026, 12, 16), const QString &errandFilePath = QString())
+        : errands(errandFilePath.isEmpty() ? ownErrandFile.path() : errandFilePath), clock(today)
+    {
+        auto editor = std::make_unique<TForm2>(errands, boxes, countdownClock, attention);
+        Form2 = editor.get();
+        Form1 = std::make_unique<TForm1>(errands, boxes, clock, *editor.release());
+    }
+
+    TestErrandFile ownErrandFile;
+    ErrandStore errands;
+    MessageBoxRecorder boxes;
+    FixedClock clock;
+    ManualCountdownClock countdownClock;
+    ReplaceableAttention attention;
+    TForm2 *Form2 = nullptr; // owned by Form1
+    std::unique_ptr<TForm1> Form1;
+};
 
 // Types a year and month and renders them as "カレンダーを見る" would.
 inline void renderMonth(TForm1 &window, const QString &year, const QString &month)
@@ -59,3 +88,36 @@ inline void renderMonth(TForm1 &window, const QString &year, const QString &mont
     window.edtmon->setText(month);
     window.Button5->click();
 }
+
+// The base of a test class whose cases start the program's windows: each case gets an errand file
+// of its own in a fresh temporary folder (seeded before the windows start, where it needs stored
+// errands) and, once start() has run, the windows and their recorded boxes.
+class WindowTestCase : public QObject {
+protected:
+    // Builds the windows on a pinned today; they read the errand file as they render.
+    void start(QDate today = QDate(2026, 12, 16))
+    {
+        program = std::make_unique<TestProgram>(today, errandFile->path());
+        mainWindow = program->Form1.get();
+        Form2 = program->Form2;
+        boxes = &program->boxes;
+    }
+
+    // Closes the windows and, with them, the errand file's folder. Call from cleanup().
+    void stop()
+    {
+        program.reset();
+        mainWindow = nullptr;
+        Form2 = nullptr;
+        boxes = nullptr;
+        errandFile = std::make_unique<TestErrandFile>();
+    }
+
+    QTimer *midnightTimer() const { return mainWindow->findChild<QTimer *>(QStringLiteral("midnightTimer")); }
+
+    std::unique_ptr<TestErrandFile> errandFile = std::make_unique<TestErrandFile>();
+    std::unique_ptr<TestProgram> program;
+    TForm1 *mainWindow = nullptr;
+    TForm2 *Form2 = nullptr;
+    MessageBoxRecorder *boxes = nullptr;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "month_view/panel.h"
+
+// Gives each shown day that is a national holiday its name (a red number, the name in its tooltip and
+// description), and every other cell none.
+void showHolidays(const DayCells &cells);

@@ -1,0 +1,41 @@
+#pragma once
+
+// Message boxes recorded instead of shown, answering questions as the test tells.
+
+#include "app/message_box.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+struct RecordedBox {
+    MessageBoxKind kind;
+    QString caption;
+    QString text;
+};
+
+class MessageBoxRecorder : public MessageBoxes {
+public:
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const RecordedBox &box : boxes)
+            result << box.text;
+        return result;
+    }
+
+    QList<RecordedBox> boxes;
+    // How every question is answered.
+    MessageBoxAnswer questionAnswer = MessageBoxAnswer::Cancel;
+    // Called with each box as it opens, for tests that need to know what happened before it.
+    std::function<void(const RecordedBox &)> onBox;
+
+protected:
+    MessageBoxAnswer show(MessageBoxKind kind, const QString &caption, const QString &text) override
+    {
+        boxes.append({kind, caption, text});
+        if (onBox)
+            onBox(boxes.last());
+        return kind == MessageBoxKind::Question ? questionAnswer : MessageBoxAnswer::Ok;
+    }
+};
