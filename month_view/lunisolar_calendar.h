@@ -22,6 +22,11 @@
 // there to well under a minute (see sun_and_moon.h), enough to put every new moon on its day, and ΔT,
 // the one quantity that is only extrapolated, stays within a few tens of seconds. Every other day, and
 // an invalid date, gives no result.
+//
+// Where a new moon falls within seconds of midnight, the day a month begins rests on ΔT. In the past
+// ΔT is measured and the closest cases are placed right (00:00:56 on 2005-12-02, 23:58:23 on
+// 2017-02-26); of the future ones, the new moon of 2097-01-13 comes about 4 s before midnight by the
+// extrapolated ΔT, and an almanac of that time may put it on the 14th.
 
 struct LunisolarDate {
     int month = 0; // 1–12
