@@ -186,7 +186,7 @@ std::optional<QString> rokuyoOf(const QDate &day)
 QString lunisolarDescription(const LunisolarDate &date)
 {
     return u"旧暦%1%2月%3日 %4"_qs.arg(date.leap ? u"閏"_qs : QString(), QString::number(date.month),
-                                      QString::number(date.day), rokuyoName(date));
+                                       QString::number(date.day), rokuyoName(date));
 }
 
 QString lunisolarDescription(const QDate &day)

@@ -29,9 +29,9 @@
 // extrapolated ΔT, and an almanac of that time may put it on the 14th.
 
 struct LunisolarDate {
-    int month = 0; // 1–12
+    int month = 0;     // 1–12
     bool leap = false; // the leap month that repeats `month`
-    int day = 0; // 1–30
+    int day = 0;       // 1–30
 
     friend bool operator==(const LunisolarDate &, const LunisolarDate &) = default;
 };

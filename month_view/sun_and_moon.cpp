@@ -306,8 +306,8 @@ double newMoonJde(int lunation)
 
     double correction = 0;
     for (const NewMoonTerm &term : kNewMoonTerms) {
-        const double argument = term.m * sunAnomaly + term.mPrime * moonAnomaly + term.f * latitudeArgument +
-                                term.omega * ascendingNode;
+        const double argument =
+            term.m * sunAnomaly + term.mPrime * moonAnomaly + term.f * latitudeArgument + term.omega * ascendingNode;
         correction += term.coefficient * std::pow(e, term.powerOfE) * std::sin(argument);
     }
     for (const PlanetaryArgument &argument : kPlanetaryArguments) {
@@ -354,8 +354,7 @@ double apparentSolarLongitude(double jde)
     // (aberration, 20.4898" at one astronomical unit).
     const double geometric = earthLongitude + 180.0;
     const double fk5 = geometric - 0.09033 / kArcsecondsPerDegree;
-    const double apparent =
-        fk5 + (nutationInLongitudeArcseconds(jde) - 20.4898 / distance) / kArcsecondsPerDegree;
+    const double apparent = fk5 + (nutationInLongitudeArcseconds(jde) - 20.4898 / distance) / kArcsecondsPerDegree;
     return degreesIn360(apparent);
 }
 

@@ -375,8 +375,8 @@ void LunisolarCalendarTest::theMomentsItIsBuiltOn()
     };
     for (const auto &season : seasons) {
         const double nearJde = terrestrialFromUniversalTime(season.published.date().toJulianDay());
-        const QDateTime computed = universalTimeOf(universalFromTerrestrialTime(momentSunReaches(season.longitude,
-                                                                                                  nearJde)));
+        const QDateTime computed =
+            universalTimeOf(universalFromTerrestrialTime(momentSunReaches(season.longitude, nearJde)));
         QVERIFY2(std::abs(season.published.secsTo(computed)) <= 60,
                  qPrintable(u"%1°: computed "_qs.arg(season.longitude) + computed.toString(Qt::ISODate)));
     }
