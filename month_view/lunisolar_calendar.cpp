@@ -139,7 +139,7 @@ QList<std::optional<LunisolarDate>> lunisolarDates(const QDate &first, int count
     if (!first.isValid() || count <= 0)
         return dates;
 
-    // Only the part of the span within the supported years is computed.
+    // Only the days within the supported years are computed.
     const QDate last = first.addDays(count - 1);
     const QDate computedFirst = qMax(first, QDate(kFirstYear, 1, 1));
     const QDate computedLast = qMin(last, QDate(kLastYear, 12, 31));
