@@ -8,7 +8,7 @@
 // both eras and both are given, the old one first, separated by a full-width solidus (U+FF0F):
 // 「1989年1月　昭和64年／平成元年」. Numbers are in ASCII digits without leading zeros.
 //
-// Eras are shown from 1873 (明治6年) on,, the year Japan took up the Gregorian calendar; before it the
+// Eras are shown from 1873 (明治6年) on, the year Japan took up the Gregorian calendar; before it the
 // months of the year had other days, so a heading of an earlier month carries the Gregorian year
 // alone: 「1872年12月」.
 //
