@@ -8,7 +8,7 @@
 
 namespace {
 
-QDBusMessage notifyCall(const QString &summary, const QString &body)
+QDBusMessage notifyCall(const QString &summary, const QString &body, const QStringList &actions)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
@@ -18,23 +18,29 @@ QDBusMessage notifyCall(const QString &summary, const QString &body)
     // The desktop entry lets the desktop group the notification under the installed program.
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("hibinowa")}};
     call << QStringLiteral("ヒビノワ") << replacesNothing << QStringLiteral("hibinowa") << summary << body
-         << QStringList() << hints << serverDefaultTimeout;
+         << actions << hints << serverDefaultTimeout;
     return call;
 }
 
-// Runs on a worker thread, where waiting for the bus blocks nobody.
-NotificationResult notifyOnThisThread(const QString &summary, const QString &body)
+NotificationResult notifyWithoutActions(const QString &summary, const QString &body)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return NotificationResult::NoSessionBus;
-    const QDBusMessage reply = bus.call(notifyCall(summary, body));
-    return reply.type() == QDBusMessage::ReplyMessage ? NotificationResult::Shown : NotificationResult::NotShown;
+    return notifyOnThisThread(summary, body, {}).result;
 }
 
 } // namespace
 
+NotificationReply notifyOnThisThread(const QString &summary, const QString &body, const QStringList &actions)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return {NotificationResult::NoSessionBus, 0};
+    const QDBusMessage reply = bus.call(notifyCall(summary, body, actions));
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {NotificationResult::NotShown, 0};
+    return {NotificationResult::Shown, reply.arguments().value(0).toUInt()};
+}
+
 QFuture<NotificationResult> sendDesktopNotification(const QString &summary, const QString &body)
 {
-    return QtConcurrent::run(notifyOnThisThread, summary, body);
+    return QtConcurrent::run(notifyWithoutActions, summary, body);
 }

@@ -22,3 +22,14 @@ enum class NotificationResult {
 // Nothing is thrown and nothing is printed, whatever the bus does: the notification only adds to what the
 // windows show. The future tells what happened, for whoever wants to know.
 QFuture<NotificationResult> sendDesktopNotification(const QString &summary, const QString &body);
+
+// What the notification service said to one notification: the result, and the id it gave the
+// notification (0 when it was not shown).
+struct NotificationReply {
+    NotificationResult result;
+    uint id;
+};
+
+// The sending itself, with `actions` (pairs of key and label, as the service takes them). It waits for
+// the bus and the service, so it belongs on a worker thread.
+NotificationReply notifyOnThisThread(const QString &summary, const QString &body, const QStringList &actions);

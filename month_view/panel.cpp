@@ -1,6 +1,6 @@
 #include "month_view/panel.h"
 
-#include "month_view/errand_preview.h"
+#include "errand_file/errand_preview.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

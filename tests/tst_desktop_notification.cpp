@@ -1,4 +1,5 @@
 #include "app/desktop_notification.h"
+#include "private_session_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -34,36 +35,7 @@ int sendAndReport(int argc, char *argv[])
     return static_cast<int>(sending.result());
 }
 
-// A session bus of our own: a private socket in a temporary folder, and no services that the bus could
-// start by itself, so that a notification service exists only when the test registers one.
-const char *const busConfiguration = "<busconfig>\n"
-                                     "  <type>session</type>\n"
-                                     "  <listen>unix:dir=%1</listen>\n"
-                                     "  <auth>EXTERNAL</auth>\n"
-                                     "  <policy context=\"default\">\n"
-                                     "    <allow send_destination=\"*\"/>\n"
-                                     "    <allow receive_sender=\"*\"/>\n"
-                                     "    <allow own=\"*\"/>\n"
-                                     "  </policy>\n"
-                                     "</busconfig>\n";
-
 } // namespace
-
-// Stands in for the desktop's notification service and keeps what it was asked to show.
-class NotificationRecorder : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    QList<QStringList> notifications; // app name, icon, summary, body, desktop entry
-
-public slots:
-    uint Notify(const QString &appName, uint, const QString &appIcon, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &hints, int)
-    {
-        notifications.append({appName, appIcon, summary, body, hints.value(u"desktop-entry"_qs).toString()});
-        return notifications.size();
-    }
-};
 
 class DesktopNotificationTest : public QObject {
     Q_OBJECT
@@ -75,48 +47,29 @@ private slots:
     void reportsWhatBecameOfIt();
 
 private:
-    QTemporaryDir folder;
-    QProcess busDaemon;
-    QString busAddress;
+    std::optional<PrivateSessionBus> bus;
     NotificationRecorder recorder;
-    std::optional<QDBusConnection> serviceConnection;
 };
 
 void DesktopNotificationTest::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QFile configuration(folder.filePath(u"bus.conf"_qs));
-    QVERIFY(configuration.open(QIODevice::WriteOnly));
-    configuration.write(QString::fromUtf8(busConfiguration).arg(folder.path()).toUtf8());
-    configuration.close();
-
-    busDaemon.start(u"dbus-daemon"_qs,
-                    {u"--config-file="_qs + configuration.fileName(), u"--print-address"_qs, u"--nofork"_qs});
-    QVERIFY2(busDaemon.waitForStarted(), "dbus-daemon did not start; scripts/install-deps installs it");
-    QTRY_VERIFY_WITH_TIMEOUT(busDaemon.canReadLine(), 10'000);
-    busAddress = QString::fromUtf8(busDaemon.readLine().trimmed());
-
-    serviceConnection = QDBusConnection::connectToBus(busAddress, u"notification service"_qs);
-    QVERIFY2(serviceConnection->isConnected(), qPrintable(serviceConnection->lastError().message()));
-    QVERIFY(serviceConnection->registerObject(u"/org/freedesktop/Notifications"_qs, &recorder,
-                                              QDBusConnection::ExportAllSlots));
+    bus.emplace();
+    QVERIFY2(!bus->address().isEmpty(), "dbus-daemon did not start; scripts/install-deps installs it");
+    QVERIFY(recorder.listenOn(bus->address(), u"notification service"_qs));
+    recorder.stopListening();
 }
 
 void DesktopNotificationTest::cleanupTestCase()
 {
-    serviceConnection.reset();
     QDBusConnection::disconnectFromBus(u"notification service"_qs);
-    busDaemon.kill();
-    busDaemon.waitForFinished();
+    bus.reset();
 }
 
 void DesktopNotificationTest::cleanup()
 {
-    if (busDaemon.state() == QProcess::Running)
-        ::kill(static_cast<pid_t>(busDaemon.processId()), SIGCONT);
-    if (serviceConnection)
-        serviceConnection->unregisterService(u"org.freedesktop.Notifications"_qs);
-    recorder.notifications.clear();
+    bus->resume();
+    recorder.stopListening();
+    recorder.shown.clear();
 }
 
 void DesktopNotificationTest::reportsWhatBecameOfIt_data()
@@ -140,13 +93,13 @@ void DesktopNotificationTest::reportsWhatBecameOfIt()
     QFETCH(NotificationResult, expected);
 
     if (serviceListening)
-        QVERIFY(serviceConnection->registerService(u"org.freedesktop.Notifications"_qs));
+        QVERIFY(recorder.connection()->registerService(u"org.freedesktop.Notifications"_qs));
     if (busStuck)
-        QCOMPARE(::kill(static_cast<pid_t>(busDaemon.processId()), SIGSTOP), 0);
+        QVERIFY(bus->stop());
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs,
-                       busRunning ? busAddress : u"unix:path="_qs + folder.filePath(u"no-bus"_qs));
+                       busRunning ? bus->address() : bus->missingAddress());
     environment.insert(u"QT_FORCE_STDERR_LOGGING"_qs, u"1"_qs);
     QProcess child;
     child.setProcessEnvironment(environment);
@@ -157,7 +110,7 @@ void DesktopNotificationTest::reportsWhatBecameOfIt()
     QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 10'000);
     QCOMPARE(child.readLine(), sentMarker);
     if (busStuck)
-        QCOMPARE(::kill(static_cast<pid_t>(busDaemon.processId()), SIGCONT), 0);
+        QVERIFY(bus->resume());
 
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30'000);
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -166,7 +119,9 @@ void DesktopNotificationTest::reportsWhatBecameOfIt()
     QCOMPARE(child.readAllStandardOutput(), QByteArray());
 
     const QList<QStringList> shown{{u"ヒビノワ"_qs, u"hibinowa"_qs, u"時間です"_qs, u"2026/12/16"_qs, u"hibinowa"_qs}};
-    QCOMPARE(recorder.notifications, serviceListening ? shown : QList<QStringList>());
+    QCOMPARE(recorder.notifications(), serviceListening ? shown : QList<QStringList>());
+    if (serviceListening)
+        QCOMPARE(recorder.shown.first().actions, QStringList()); // nothing to click
 }
 
 int main(int argc, char *argv[])

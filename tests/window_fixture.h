@@ -11,6 +11,7 @@
 #include "day_editor/unit2.h"
 #include "errand_file/errand_store.h"
 #include "errand_fixture.h"
+#include "fixed_clock.h"
 #include "message_box_recorder.h"
 #include "month_view/unit1.h"
 
@@ -19,14 +20,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
-
-// Today at noon, on a day the test chooses and may change.
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(QDate day) : day(day) {}
-    QDateTime now() const override { return QDateTime(day, QTime(12, 0)); }
-    QDate day;
-};
 
 // The countdown's clock, at whatever millisecond the test sets, or the real one when asked.
 class ManualCountdownClock : public CountdownClock {

@@ -1,4 +1,4 @@
-#include "month_view/errand_preview.h"
+#include "errand_file/errand_preview.h"
 
 #include <QStringList>
 

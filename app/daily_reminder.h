@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+class ClickableNotification;
+class Clock;
+class ErrandStore;
+class ReminderSettings;
+class WakeUpTimer;
+
+// Today's errand as a reminder. At the time of day the user chose, or at the first check after it
+// (a start of the program, a wake from sleep), a desktop notification titled with the date
+// (「12月15日（火）の用事」) shows the errand's first lines, once per day per user: the day is
+// remembered in the settings, so a restart does not show it again, and an errand changed later that
+// day brings no second one. No errand, or reminders turned off: nothing. The errand is read when the
+// reminder comes, so it shows the text as it is then. Clicking the notification emits openToday().
+class DailyReminder : public QObject {
+    Q_OBJECT
+public:
+    DailyReminder(const Clock &clock, const ErrandStore &errands, ReminderSettings &settings, WakeUpTimer &timer,
+                  ClickableNotification &notification, QObject *parent = nullptr);
+
+    // Shows today's reminder if it is due and not yet shown, then arms the timer for the next one.
+    // Runs at start-up, when the timer fires and when the clock or the settings change.
+    void check();
+
+    // The notification's title for a day: 「12月15日（火）の用事」.
+    static QString titleFor(QDate day);
+
+signals:
+    void openToday();
+
+private:
+    const Clock &clock_;
+    const ErrandStore &errands_;
+    ReminderSettings &settings_;
+    WakeUpTimer &timer_;
+    ClickableNotification &notification_;
+};
