@@ -1,0 +1,175 @@
+#include "app/app_error.h"
+#include "errand_file/icalendar_export.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <libical/ical.h>
+
+// The export read back by libical itself and by a second, independent reader (Python's icalendar).
+namespace {
+
+struct ReadEvent {
+    QString day; // yyyyMMdd
+    QString summary;
+    QString description;
+    QString uid;
+    bool operator==(const ReadEvent &) const = default;
+};
+
+QList<DatedErrand> sampleErrands()
+{
+    return {
+        {QDate(2026, 12, 15), u"歯医者 15時"_qs},
+        {QDate(2026, 12, 16), u"買い物\r\n牛乳, 卵; パン\\バター\r\n\r\n郵便局"_qs},
+        {QDate(2026, 12, 17), QString()}, // saved empty: not exported
+        {QDate(2027, 1, 1), QString(120, u'年') + u" 長い一行"_qs},
+        {QDate(5, 6, 16), u"千年前の用事"_qs},
+    };
+}
+
+QList<ReadEvent> expectedEvents()
+{
+    return {
+        {u"20261215"_qs, u"歯医者 15時"_qs, u"歯医者 15時"_qs, u"20261215@hibinowa"_qs},
+        {u"20261216"_qs, u"買い物"_qs, u"買い物\n牛乳, 卵; パン\\バター\n\n郵便局"_qs, u"20261216@hibinowa"_qs},
+        {u"20270101"_qs, QString(120, u'年') + u" 長い一行"_qs, QString(120, u'年') + u" 長い一行"_qs,
+         u"20270101@hibinowa"_qs},
+        {u"00050616"_qs, u"千年前の用事"_qs, u"千年前の用事"_qs, u"00050616@hibinowa"_qs},
+    };
+}
+
+QList<ReadEvent> readWithLibical(const QByteArray &text, QString *failure)
+{
+    QList<ReadEvent> events;
+    icalcomponent *calendar = icalparser_parse_string(text.constData());
+    if (!calendar) {
+        *failure = u"libical did not parse it"_qs;
+        return events;
+    }
+    if (QString::fromUtf8(icalproperty_get_version(icalcomponent_get_first_property(calendar, ICAL_VERSION_PROPERTY))) !=
+        u"2.0"_qs)
+        *failure = u"not VERSION:2.0"_qs;
+    for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        const icaltimetype start = icalcomponent_get_dtstart(event);
+        if (!start.is_date)
+            *failure = u"DTSTART is not a date"_qs;
+        if (icaltime_is_null_time(icalcomponent_get_dtstamp(event)))
+            *failure = u"no DTSTAMP"_qs;
+        events.append({QDate(start.year, start.month, start.day).toString(u"yyyyMMdd"_qs),
+                       QString::fromUtf8(icalcomponent_get_summary(event)),
+                       QString::fromUtf8(icalcomponent_get_description(event)),
+                       QString::fromUtf8(icalcomponent_get_uid(event))});
+    }
+    icalcomponent_free(calendar);
+    return events;
+}
+
+const char *const pythonReader = R"(
+import json, sys
+from icalendar import Calendar
+calendar = Calendar.from_ical(open(sys.argv[1], 'rb').read())
+events = []
+for event in calendar.walk('VEVENT'):
+    events.append({'day': event.decoded('DTSTART').strftime('%Y%m%d') if event.decoded('DTSTART').year >= 1000
+                   else '%04d%02d%02d' % (event.decoded('DTSTART').year, event.decoded('DTSTART').month,
+                                          event.decoded('DTSTART').day),
+                   'summary': str(event.get('SUMMARY')), 'description': str(event.get('DESCRIPTION')),
+                   'uid': str(event.get('UID')), 'dateOnly': event.get('DTSTART').params.get('VALUE') == 'DATE'})
+print(json.dumps({'version': str(calendar.get('VERSION')), 'prodid': str(calendar.get('PRODID')), 'events': events}))
+)";
+
+} // namespace
+
+class IcalendarExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void libicalReadsItBack();
+    void anIndependentReaderReadsItBack();
+    void secondExportKeepsTheUids();
+    void linesAreFoldedAndEndWithCrLf();
+    void unwritablePathIsAnError();
+};
+
+void IcalendarExportTest::libicalReadsItBack()
+{
+    QString failure;
+    const QList<ReadEvent> events =
+        readWithLibical(icalendarOf(sampleErrands(), QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)),
+                        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(events, expectedEvents());
+}
+
+void IcalendarExportTest::anIndependentReaderReadsItBack()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"errands.ics"_qs);
+    exportIcalendar(path, sampleErrands());
+
+    // Debian's interpreter, which has Debian's python3-icalendar, whatever python3 comes first on PATH.
+    const QString interpreter =
+        QFile::exists(u"/usr/bin/python3"_qs) ? u"/usr/bin/python3"_qs : QStandardPaths::findExecutable(u"python3"_qs);
+    QProcess python;
+    python.start(interpreter, {u"-c"_qs, QString::fromUtf8(pythonReader), path});
+    QVERIFY(python.waitForFinished(30'000));
+    const QByteArray errors = python.readAllStandardError();
+    if (errors.contains("No module named 'icalendar'"))
+        QFAIL("python3-icalendar is missing; scripts/install-deps installs it");
+    QVERIFY2(python.exitCode() == 0, errors.constData());
+    const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    QCOMPARE(read[u"version"_qs].toString(), u"2.0"_qs);
+    QVERIFY(read[u"prodid"_qs].toString().contains(u"Hibinowa"_qs));
+    QList<ReadEvent> events;
+    for (const QJsonValue value : read[u"events"_qs].toArray()) {
+        const QJsonObject event = value.toObject();
+        QVERIFY(event[u"dateOnly"_qs].toBool());
+        events.append({event[u"day"_qs].toString(), event[u"summary"_qs].toString(),
+                       event[u"description"_qs].toString(), event[u"uid"_qs].toString()});
+    }
+    QCOMPARE(events, expectedEvents());
+}
+
+void IcalendarExportTest::secondExportKeepsTheUids()
+{
+    QString failure;
+    const QList<ReadEvent> first = readWithLibical(icalendarOf(sampleErrands(), QDateTime::currentDateTimeUtc()), &failure);
+    QList<DatedErrand> changed = sampleErrands();
+    changed[0].errand = u"歯医者 16時に変更"_qs;
+    const QList<ReadEvent> second = readWithLibical(icalendarOf(changed, QDateTime::currentDateTimeUtc().addDays(1)), &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(second.size(), first.size());
+    for (qsizetype i = 0; i < first.size(); ++i)
+        QCOMPARE(second[i].uid, first[i].uid);
+    QCOMPARE(second[0].summary, u"歯医者 16時に変更"_qs);
+}
+
+void IcalendarExportTest::linesAreFoldedAndEndWithCrLf()
+{
+    const QByteArray text = icalendarOf(sampleErrands(), QDateTime::currentDateTimeUtc());
+    QVERIFY(text.startsWith("BEGIN:VCALENDAR\r\n"));
+    QVERIFY(text.endsWith("END:VCALENDAR\r\n"));
+    for (const QByteArray &line : text.split('\n')) {
+        QVERIFY2(line.isEmpty() || line.endsWith('\r'), line.constData());
+        QVERIFY2(line.chopped(line.isEmpty() ? 0 : 1).size() <= 75, line.constData()); // octets, without CR LF
+        QVERIFY(!line.chopped(line.isEmpty() ? 0 : 1).contains('\r'));
+    }
+    QVERIFY(text.contains("DTSTART;VALUE=DATE:20261215\r\n"));
+    QVERIFY(!text.contains("20261217")); // the empty errand
+}
+
+void IcalendarExportTest::unwritablePathIsAnError()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"missing/errands.ics"_qs);
+    QVERIFY_THROWS_EXCEPTION(AppError, exportIcalendar(path, sampleErrands()));
+}
+
+QTEST_GUILESS_MAIN(IcalendarExportTest)
+#include "tst_icalendar_export.moc"
