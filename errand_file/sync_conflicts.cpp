@@ -1,0 +1,61 @@
+#include "errand_file/sync_conflicts.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+QStringList conflictCopyNames(const QString &errandFileName, const QStringList &fileNames)
+{
+    const qsizetype dot = errandFileName.lastIndexOf(u'.');
+    const QString stem = QRegularExpression::escape(dot > 0 ? errandFileName.left(dot) : errandFileName);
+    const QString extension = QRegularExpression::escape(dot > 0 ? errandFileName.mid(dot) : QString());
+    const QRegularExpression patterns(
+        QStringLiteral("^%1(?:"
+                       "\\.sync-conflict-\\d{8}-\\d{6}-[0-9A-Z]{7}"                   // Syncthing
+                       "| \\(conflicted copy \\d{4}-\\d{2}-\\d{2} \\d{6}\\)"            // Nextcloud
+                       "| \\([^()/]+'s conflicted copy \\d{4}-\\d{2}-\\d{2}(?: \\(\\d+\\))?\\)" // Dropbox
+                       ")%2$")
+            .arg(stem, extension));
+    QStringList copies;
+    for (const QString &name : fileNames)
+        if (patterns.match(name).hasMatch())
+            copies << name;
+    copies.sort();
+    return copies;
+}
+
+QString mergedCopyName(const QString &copyName, const QDateTime &mergedAt)
+{
+    return copyName + QStringLiteral(".merged-") + mergedAt.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString bothErrands(const QString &here, const QString &copy)
+{
+    return here + QStringLiteral("\r\n\r\n") + copy;
+}
+
+ConflictMerge planMerge(const QMap<QString, QString> &here, const QMap<QString, QString> &copy)
+{
+    ConflictMerge merge;
+    for (auto day = copy.cbegin(); day != copy.cend(); ++day) {
+        if (day.value().isEmpty())
+            continue;
+        const QString mine = here.value(day.key());
+        if (mine.isEmpty())
+            merge.added.insert(day.key(), day.value());
+        else if (mine != day.value())
+            merge.conflicts.append({day.key(), mine, day.value(), ConflictChoice::KeepThis});
+    }
+    return merge;
+}
+
+QMap<QString, QString> ConflictMerge::errandsToSave() const
+{
+    QMap<QString, QString> errands = added;
+    for (const ErrandConflict &conflict : conflicts) {
+        if (conflict.choice == ConflictChoice::TakeCopy)
+            errands.insert(conflict.section, conflict.copy);
+        else if (conflict.choice == ConflictChoice::KeepBoth)
+            errands.insert(conflict.section, bothErrands(conflict.here, conflict.copy));
+    }
+    return errands;
+}
