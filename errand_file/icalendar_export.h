@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QDate>
-#include <QList>
-#include <QString>
+#include "errand_file/dated_errand.h"
 
-// One day's errand, as the errand file keeps it.
-struct DatedErrand {
-    QDate day;
-    QString errand;
-};
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
 
 // The errands as an iCalendar file (RFC 5545, VERSION:2.0) that other calendars import: one all-day
 // VEVENT per day with DTSTART;VALUE=DATE, a DTSTAMP of `stamp`, the errand's first line as SUMMARY and
