@@ -67,8 +67,9 @@ QString sectionOfKey(qint32 key)
 
 } // namespace
 
-TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, TForm2 &Form2)
-    : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2)
+TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences,
+               TForm2 &Form2)
+    : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2), rokuyo_(preferences, DayPanels)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ヒビノワ"));
@@ -252,6 +253,7 @@ void TForm1::Button5Click()
     greyEmptyCells();
     todayFrame_->mark();
     showHolidays(DayPanels);
+    rokuyo_.mark();
     showErrandMarks();
 }
 
