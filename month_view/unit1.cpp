@@ -13,12 +13,14 @@
 #include "month_view/errand_match.h"
 #include "month_view/grid_keyboard.h"
 #include "month_view/holiday_marks.h"
+#include "month_view/month_heading_label.h"
 #include "month_view/today_frame.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace {
@@ -132,6 +134,7 @@ void TForm1::createControls()
     button(Button1, "Button1", {680, 30, 57, 25}, QStringLiteral("前月"), &TForm1::Button1Click);
     button(Button2, "Button2", {768, 30, 57, 25}, QStringLiteral("次月"), &TForm1::Button2Click);
     button(Button5, "Button5", {322, 63, 193, 30}, QStringLiteral("カレンダーを見る"), &TForm1::Button5Click);
+    heading_ = new MonthHeadingLabel({24, 63, 288, 30}, this);
 
     Panel **headers[] = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5, &Panel6, &Panel7};
     for (int column = 0; column < 7; ++column) {
@@ -210,6 +213,8 @@ void TForm1::FormCreate()
 
 void TForm1::Button5Click()
 {
+    // However the rendering ends, the heading names the month the grid then shows, or none.
+    const auto headingFollowsGrid = qScopeGuard([this] { heading_->showMonthOf(DayPanels); });
     for (int i = 0; i <= lastHandledIndex; ++i) {
         DayPanels[i]->setCaption(QString());
         DayPanels[i]->setAccessibleName(QString());

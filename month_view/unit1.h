@@ -8,6 +8,7 @@
 class Clock;
 class ErrandStore;
 class MessageBoxes;
+class MonthHeadingLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +18,7 @@ class ViewPreferences;
 
 // The main window: search, year and month fields, the buttons, the weekday headers and the grid of
 // day cells. Each handler reads as the steps it performs; the window only wires widgets to them, and
-// what a glance at the grid adds (today, holidays, 六曜, errand marks) and the
+// what a glance at the grid adds (the month's heading, today, holidays, 六曜, errand marks) and the
 // keys beyond the buttons live in units of their own, called in one line each.
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -75,5 +76,6 @@ private:
     TForm2 &Form2;
     DayCellAccessibility dayCellAccessibility_;
     TodayFrame *todayFrame_{};
+    MonthHeadingLabel *heading_{};
     RokuyoMarks rokuyo_;
 };
