@@ -13,7 +13,9 @@
 #include "month_view/errand_match.h"
 #include "month_view/grid_keyboard.h"
 #include "month_view/holiday_marks.h"
+#include "month_view/main_window_menu.h"
 #include "month_view/month_heading_label.h"
+#include "month_view/month_printing.h"
 #include "month_view/today_frame.h"
 
 #include <QCloseEvent>
@@ -90,6 +92,10 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
                      {.previous = guarded(boxes_, [this] { Button1Click(); Button5Click(); }),
                       .next = guarded(boxes_, [this] { Button2Click(); Button5Click(); }),
                       .current = guarded(boxes_, this, &TForm1::FormCreate)});
+    menu_ = new MainWindowMenu(this, boxes_);
+    menu_->addCommand(QStringLiteral("月を印刷…"), QKeySequence::Print,
+                      [this] { printShownMonth(this, DayPanels, errands_, boxes_, rokuyo_.isShown()); });
+    menu_->addToggle(QStringLiteral("六曜を表示"), rokuyo_.isShown(), [this](bool shown) { rokuyo_.setShown(shown); });
     Form2.setParent(this, Form2.windowFlags());
     // The marks of the shown month follow every save of the editor.
     connect(&Form2, &TForm2::errandSaved, this, &TForm1::showErrandMarks);

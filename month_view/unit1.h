@@ -7,6 +7,7 @@
 
 class Clock;
 class ErrandStore;
+class MainWindowMenu;
 class MessageBoxes;
 class MonthHeadingLabel;
 class QLabel;
@@ -18,8 +19,9 @@ class ViewPreferences;
 
 // The main window: search, year and month fields, the buttons, the weekday headers and the grid of
 // day cells. Each handler reads as the steps it performs; the window only wires widgets to them, and
-// what a glance at the grid adds (the month's heading, today, holidays, 六曜, errand marks) and the
-// keys beyond the buttons live in units of their own, called in one line each.
+// what a glance at the grid adds (the month's heading, today, holidays, 六曜, errand marks), the keys
+// beyond the buttons and the context menu's commands live in units of their own, called in one line
+// each.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -78,4 +80,5 @@ private:
     TodayFrame *todayFrame_{};
     MonthHeadingLabel *heading_{};
     RokuyoMarks rokuyo_;
+    MainWindowMenu *menu_{};
 };
