@@ -106,8 +106,7 @@ void drawDay(QPainter &painter, const QRectF &cell, TColor fill, const QDate &da
         painter.setPen(holidayColorOn(fill, palette));
         // Beside the number where it fits, else on a line of its own.
         const qreal besideLeft = inner.left() + numberWidth + metrics.averageCharWidth();
-        const qreal rokuyoWidth =
-            rokuyo.isEmpty() ? 0 : metrics.horizontalAdvance(rokuyo) + metrics.averageCharWidth();
+        const qreal rokuyoWidth = rokuyo.isEmpty() ? 0 : metrics.horizontalAdvance(rokuyo) + metrics.averageCharWidth();
         if (metrics.horizontalAdvance(holiday) <= inner.right() - besideLeft - rokuyoWidth) {
             painter.drawText(QPointF(besideLeft, numberBaseline), holiday);
         } else {

@@ -16,8 +16,8 @@ class QPainter;
 // as many lines of small type as the cell holds, the last one ending in "…" when more is left.
 struct PrintedMonth {
     int year = 0;
-    int month = 0;        // 1–12
-    QStringList errands;  // one per day of the month, the 1st first; an empty text is none
+    int month = 0;       // 1–12
+    QStringList errands; // one per day of the month, the 1st first; an empty text is none
     bool showsRokuyo = true;
 };
 

@@ -3,8 +3,7 @@
 #include "month_view/lunisolar_calendar.h"
 #include "month_view/view_preferences.h"
 
-RokuyoMarks::RokuyoMarks(ViewPreferences &preferences, const DayCells &cells)
-    : preferences_(preferences), cells_(cells)
+RokuyoMarks::RokuyoMarks(ViewPreferences &preferences, const DayCells &cells) : preferences_(preferences), cells_(cells)
 {
 }
 

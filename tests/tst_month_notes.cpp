@@ -329,7 +329,8 @@ void MonthNotesTest::cellsKeepTheirFillWhereItIsRead()
         const QColor fill = toQColor(cell->color(), cell->palette());
         // The top-left corner inside the edge, and where the end-to-end test reads the fill and looks for
         // today's frame.
-        const QList<QPoint> kept{{1, 1}, {2, 2}, {4, 4}, {5, 1}, {1, 5}, {16, 28}, {3, 28}, {95, 28}, {16, 3}, {16, 54}};
+        const QList<QPoint> kept{{1, 1},   {2, 2},  {4, 4},   {5, 1},  {1, 5},
+                                 {16, 28}, {3, 28}, {95, 28}, {16, 3}, {16, 54}};
         for (const QPoint &point : kept)
             QVERIFY2(image.pixelColor(point) == fill,
                      qPrintable(u"%1 at (%2, %3)"_qs.arg(cell->objectName()).arg(point.x()).arg(point.y())));

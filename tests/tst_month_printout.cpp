@@ -75,10 +75,11 @@ void MonthPrintoutTest::pageHoldsTheMonth_data()
     QTest::addColumn<int>("days");
     QTest::addColumn<QStringList>("holidays");
 
-    QTest::newRow("May 2025, Golden Week") << u"2025"_qs << u"5"_qs << true << u"2025年5月　令和7年"_qs << 31
-                                           << QStringList{u"憲法記念日"_qs, u"みどりの日"_qs, u"こどもの日"_qs, u"振替休日"_qs};
-    QTest::newRow("December 2026, 六曜 hidden") << u"2026"_qs << u"12"_qs << false << u"2026年12月　令和8年"_qs << 31
-                                                << QStringList();
+    QTest::newRow("May 2025, Golden Week")
+        << u"2025"_qs << u"5"_qs << true << u"2025年5月　令和7年"_qs << 31
+        << QStringList{u"憲法記念日"_qs, u"みどりの日"_qs, u"こどもの日"_qs, u"振替休日"_qs};
+    QTest::newRow("December 2026, 六曜 hidden")
+        << u"2026"_qs << u"12"_qs << false << u"2026年12月　令和8年"_qs << 31 << QStringList();
     QTest::newRow("February 2024, leap year") << u"2024"_qs << u"2"_qs << true << u"2024年2月　令和6年"_qs << 29
                                               << QStringList{u"建国記念の日"_qs, u"振替休日"_qs, u"天皇誕生日"_qs};
 }
