@@ -10,11 +10,9 @@
 #include <QShortcut>
 
 MainWindowMenu::MainWindowMenu(QWidget *window, MessageBoxes &boxes)
-    : QObject(window), window_(window), boxes_(boxes), menu_(new QMenu(window))
+    : QObject(window), window_(window), boxes_(boxes)
 {
     setObjectName(QStringLiteral("mainWindowMenu"));
-    menu_->setObjectName(QStringLiteral("windowMenu"));
-    menu_->setAccessibleName(QStringLiteral("メニュー"));
     // A right click, or the Menu key on a control without a menu of its own, reaches the window.
     window->installEventFilter(this);
     // Shift+F10 is the other key that opens a context menu; nothing sends it as one by itself.
@@ -25,10 +23,12 @@ MainWindowMenu::MainWindowMenu(QWidget *window, MessageBoxes &boxes)
 
 QAction *MainWindowMenu::newAction(const QString &text, const QKeySequence &keys)
 {
-    auto *action = new QAction(text, menu_);
+    auto *action = new QAction(text, this);
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    menu_->addAction(action);
+    actions_.append(action);
+    if (menu_)
+        menu_->addAction(action);
     // The window carries the action too, so that its keys work while the menu is closed.
     window_->addAction(action);
     return action;
@@ -53,6 +53,12 @@ QAction *MainWindowMenu::addToggle(const QString &text, bool checked, std::funct
 
 void MainWindowMenu::popup(const QPoint &globalPos)
 {
+    if (!menu_) {
+        menu_ = new QMenu(window_);
+        menu_->setObjectName(QStringLiteral("windowMenu"));
+        menu_->setAccessibleName(QStringLiteral("メニュー"));
+        menu_->addActions(actions_);
+    }
     menu_->popup(globalPos);
 }
 

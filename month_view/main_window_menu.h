@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <functional>
 
@@ -14,8 +15,9 @@ class QWidget;
 // in a text field both keys open the field's own edit menu instead. Commands are added one by one,
 // each with its keys, which work whenever the window is active, menu open or not.
 //
-// There is one QMenu (objectName "windowMenu") for the window's life: a menu built anew at each
-// opening is no longer heard by screen readers (AT-SPI) after the first time.
+// There is one QMenu (objectName "windowMenu") for the window's life, made at its first opening (a
+// program that is never asked for its menu does not pay for it at start-up) and kept: a menu built
+// anew at each opening is no longer heard by screen readers (AT-SPI) after the first time.
 class MainWindowMenu : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
     // Opens the menu at a point of the screen, as a right click or a key does.
     void popup(const QPoint &globalPos);
 
+    // The commands in their order, whether the menu has been opened or not.
+    QList<QAction *> actions() const { return actions_; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -39,5 +44,6 @@ private:
 
     QWidget *window_;
     MessageBoxes &boxes_;
-    QMenu *menu_;
+    QList<QAction *> actions_;
+    QMenu *menu_ = nullptr;
 };

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,10 +39,10 @@ MonthHeadingLabel *headingOf(TForm1 *window)
     return window->findChild<MonthHeadingLabel *>(QStringLiteral("monthHeading"));
 }
 
+// A command of the context menu, which the window carries for its keys.
 QAction *menuAction(TForm1 *window, const QString &text)
 {
-    const auto *menu = window->findChild<QMenu *>(QStringLiteral("windowMenu"));
-    for (QAction *action : menu ? menu->actions() : QList<QAction *>())
+    for (QAction *action : window->actions())
         if (action->text() == text)
             return action;
     return nullptr;
@@ -190,7 +189,7 @@ void MonthNotesTest::headingHasAPlaceOfItsOwn()
     const QRect place = label->geometry();
     QVERIFY2(place.top() >= 63 && place.bottom() <= 110, qPrintable(u"%1..%2"_qs.arg(place.top()).arg(place.bottom())));
     for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (control != label && !control->isWindow() && !qobject_cast<QMenu *>(control))
+        if (control != label && !control->isWindow())
             QVERIFY2(!control->geometry().intersects(place), qPrintable(control->objectName()));
     }
     // The longest heading a month has fits.

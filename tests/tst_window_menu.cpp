@@ -132,12 +132,16 @@ void WindowMenuTest::keysOpenTheMenu()
 void WindowMenuTest::oneMenuForTheWindowsLife()
 {
     TForm1 *window = program->Form1.get();
-    QMenu *first = windowMenu();
-    QVERIFY(first);
-    const qsizetype menus = window->findChildren<QMenu *>().size();
     window->DayPanels[10]->setFocus(Qt::TabFocusReason);
+    QMenu *first = nullptr;
+    qsizetype menus = 0;
     for (int opening = 0; opening < 3; ++opening) {
         QTest::keyClick(window->DayPanels[10], Qt::Key_F10, Qt::ShiftModifier);
+        if (!first) {
+            first = windowMenu();
+            QVERIFY(first);
+            menus = window->findChildren<QMenu *>().size();
+        }
         QCOMPARE(QApplication::activePopupWidget(), first);
         closePopups();
         QVERIFY(!first->isVisible());
@@ -148,8 +152,8 @@ void WindowMenuTest::oneMenuForTheWindowsLife()
 
 void WindowMenuTest::menuHoldsTheCommands()
 {
-    QMenu *menu = windowMenu();
-    const QList<QAction *> actions = menu->actions();
+    // The keys work before the menu was ever opened: the window carries the commands.
+    const QList<QAction *> actions = program->Form1->actions();
     QCOMPARE(actions.size(), 2);
     QCOMPARE(actions[0]->text(), u"月を印刷…"_qs);
     QCOMPARE(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -159,6 +163,9 @@ void WindowMenuTest::menuHoldsTheCommands()
     // A screen reader finds the items, with their names and the check mark.
     program->Form1->DayPanels[10]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(program->Form1->DayPanels[10], Qt::Key_F10, Qt::ShiftModifier);
+    QMenu *menu = windowMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions(), actions);
     QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(spoken);
     QCOMPARE(spoken->role(), QAccessible::PopupMenu);
