@@ -9,8 +9,7 @@
 #include <QMenu>
 #include <QShortcut>
 
-MainWindowMenu::MainWindowMenu(QWidget *window, MessageBoxes &boxes)
-    : QObject(window), window_(window), boxes_(boxes)
+MainWindowMenu::MainWindowMenu(QWidget *window, MessageBoxes &boxes) : QObject(window), window_(window), boxes_(boxes)
 {
     setObjectName(QStringLiteral("mainWindowMenu"));
     // A right click, or the Menu key on a control without a menu of its own, reaches the window.

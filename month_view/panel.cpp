@@ -239,18 +239,20 @@ void Panel::paintSmallNotes(QPainter &painter)
     small.setPixelSize(smallTextPixels);
     painter.setFont(small);
     const QFontMetrics metrics = painter.fontMetrics();
-    // Baselines where a Japanese character's ink stays between the focus mark's lines and the number.
+    // Baselines where a Japanese character's ink stays between the focus mark's lines (6 pixels inside
+    // the edge) and the number's ink: the 六曜 above the number, the holiday's name below it.
+    const int rokuyoBaseline = area.top() + 17;
+    const int nameBaseline = area.bottom() - 9;
     if (!rokuyo_.isEmpty()) {
         painter.setPen(textColorOn(color_, palette()));
-        painter.drawText(QPoint(area.left() + notesInset, area.top() + 17), rokuyo_);
+        painter.drawText(QPoint(area.left() + notesInset, rokuyoBaseline), rokuyo_);
     }
     if (!holidayName_.isEmpty()) {
         const int width = area.width() - 2 * notesInset;
         const QString shown = metrics.elidedText(holidayName_, Qt::ElideRight, width);
         painter.setPen(holidayColorOn(color_, palette()));
-        painter.drawText(QRect(area.left() + notesInset, area.bottom() - 9 - metrics.ascent(), width,
-                               metrics.height()),
-                         Qt::AlignHCenter | Qt::AlignTop, shown);
+        const int left = area.left() + notesInset + (width - metrics.horizontalAdvance(shown)) / 2;
+        painter.drawText(QPoint(left, nameBaseline), shown);
     }
     painter.restore();
 }

@@ -29,8 +29,7 @@ public:
     // uses, then runs FormCreate, which fills the fields with today and renders. `Form2` is the day
     // editor the cells open days in: this window becomes its owner, so it stays above this one, has no
     // taskbar entry of its own and is deleted with it.
-    TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences,
-           TForm2 &Form2);
+    TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences, TForm2 &Form2);
     ~TForm1() override;
 
     QLabel *Label1{}, *Label2{}, *Label3{};
