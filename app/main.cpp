@@ -7,6 +7,7 @@
 #include "errand_file/errand_file_path.h"
 #include "errand_file/errand_store.h"
 #include "month_view/unit1.h"
+#include "month_view/view_preferences.h"
 
 #include <QApplication>
 #include <memory>
@@ -22,13 +23,14 @@ int main(int argc, char *argv[])
     const Clock clock;
     const CountdownClock countdownClock;
     Attention attention;
+    ViewPreferences preferences;
 
     // The day editor is made first so that the main window is given it; the main window becomes its
     // owner and deletes it.
     std::unique_ptr<TForm1> Form1;
     const bool started = runGuarded(boxes, [&] {
         auto Form2 = std::make_unique<TForm2>(errands, boxes, countdownClock, attention);
-        Form1 = std::make_unique<TForm1>(errands, boxes, clock, *Form2);
+        Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *Form2);
         Form2.release();
         QObject::connect(Form1.get(), &TForm1::closed, &application, &QApplication::quit);
         Form1->show();

@@ -13,10 +13,12 @@
 #include "errand_file/errand_file.h"
 #include "errand_file/errand_file_path.h"
 #include "month_view/unit1.h"
+#include "month_view/view_preferences.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,7 +72,9 @@ int main(int argc, char *argv[])
     const Clock clock;
     const CountdownClock countdownClock;
     Attention attention;
-    TForm1 window(errands, boxes, clock, *new TForm2(errands, boxes, countdownClock, attention));
+    const QTemporaryDir settingsFolder; // the user's own display choices stay out of the measurement
+    ViewPreferences preferences(settingsFolder.filePath(QStringLiteral("hibinowa.conf")));
+    TForm1 window(errands, boxes, clock, preferences, *new TForm2(errands, boxes, countdownClock, attention));
     window.edtyear->setText(QStringLiteral("2020"));
     window.edtmon->setText(QStringLiteral("6"));
 

@@ -14,6 +14,11 @@ namespace {
 constexpr auto todayNote = u"今日";
 constexpr auto searchMatchNote = u"検索に一致";
 
+// The holiday's name and the 六曜 are drawn this small, this far inside the edge: clear of today's
+// frame and of the focus mark.
+constexpr int smallTextPixels = 9;
+constexpr int notesInset = 8;
+
 // A day cell is a button to assistive technology, with the press action a click has, and it takes
 // the focus when a screen reader asks for it.
 class DayCellAccessible : public QAccessibleWidget {
@@ -50,6 +55,14 @@ QAccessibleInterface *dayCellAccessibleFactory(const QString &className, QObject
 }
 
 } // namespace
+
+QDate firstShownDay(const DayCells &cells)
+{
+    for (const Panel *cell : cells)
+        if (const QDate day = cell->shownDate(); day.isValid())
+            return day;
+    return QDate();
+}
 
 DayCellAccessibility::DayCellAccessibility()
 {
@@ -124,11 +137,22 @@ void Panel::setErrand(const QString &errand)
     update();
 }
 
+void Panel::setLunisolarNote(const QString &rokuyo, const QString &description)
+{
+    if (rokuyo_ == rokuyo && lunisolarDescription_ == description)
+        return;
+    rokuyo_ = rokuyo;
+    lunisolarDescription_ = description;
+    updateNotes();
+    update();
+}
+
 void Panel::clearDayNotes()
 {
     setToday(false);
     setHolidayName(QString());
     setErrand(QString());
+    setLunisolarNote(QString(), QString());
 }
 
 void Panel::updateNotes()
@@ -142,6 +166,8 @@ void Panel::updateNotes()
     setToolTip(Qt::mightBeRichText(tipText) ? Qt::convertFromPlainText(tipText) : tipText);
 
     QStringList description = tip;
+    if (!lunisolarDescription_.isEmpty())
+        description.insert(holidayName_.isEmpty() ? 0 : 1, lunisolarDescription_);
     if (today_)
         description.prepend(QString::fromUtf16(todayNote));
     if (color_ == clYellow)
@@ -184,6 +210,7 @@ void Panel::paintEvent(QPaintEvent *)
         if (today_)
             painter.drawText(area.translated(1, 0), Qt::AlignCenter, caption_);
     }
+    paintSmallNotes(painter);
     if (today_) {
         painter.setPen(QPen(ink, 2));
         painter.drawRect(QRectF(area).adjusted(3, 3, -3, -3));
@@ -200,6 +227,34 @@ void Panel::paintEvent(QPaintEvent *)
         painter.setPen(QPen(ink, 1, Qt::DotLine));
         painter.drawRect(area.adjusted(6, 6, -7, -7));
     }
+}
+
+void Panel::paintSmallNotes(QPainter &painter)
+{
+    if (holidayName_.isEmpty() && rokuyo_.isEmpty())
+        return;
+    const QRect area = rect();
+    painter.save();
+    QFont small = font(); // the window's face
+    small.setPixelSize(smallTextPixels);
+    painter.setFont(small);
+    const QFontMetrics metrics = painter.fontMetrics();
+    // Baselines where a Japanese character's ink stays between the focus mark's lines (6 pixels inside
+    // the edge) and the number's ink: the 六曜 above the number, the holiday's name below it.
+    const int rokuyoBaseline = area.top() + 17;
+    const int nameBaseline = area.bottom() - 9;
+    if (!rokuyo_.isEmpty()) {
+        painter.setPen(textColorOn(color_, palette()));
+        painter.drawText(QPoint(area.left() + notesInset, rokuyoBaseline), rokuyo_);
+    }
+    if (!holidayName_.isEmpty()) {
+        const int width = area.width() - 2 * notesInset;
+        const QString shown = metrics.elidedText(holidayName_, Qt::ElideRight, width);
+        painter.setPen(holidayColorOn(color_, palette()));
+        const int left = area.left() + notesInset + (width - metrics.horizontalAdvance(shown)) / 2;
+        painter.drawText(QPoint(left, nameBaseline), shown);
+    }
+    painter.restore();
 }
 
 void Panel::mouseReleaseEvent(QMouseEvent *event)

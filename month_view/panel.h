@@ -6,12 +6,19 @@
 #include <QWidget>
 #include <array>
 
+class QPainter;
+
 // A panel: paints its own colour with a raised edge and centres its caption. Day cells also carry a
 // Tag (the date key of the day shown) and are clickable; a cell that shows a day takes keyboard
 // focus, and Enter or Space on it does what a click does. A day cell can also carry what a glance
-// should tell about its day: today's frame, a holiday's red number and name, and a mark for an errand,
-// whose text shows as the tooltip. Screen readers get the same as the cell's description, and also
-// hear which day is today and when a search has coloured the cell.
+// should tell about its day: today's frame, a holiday's red number and its name in small type at the
+// bottom, the day's 六曜 in small type in the top-left corner, and a mark for an errand, whose text
+// shows as the tooltip. Screen readers get the holiday and the errand as the cell's description, with
+// the lunisolar date and 六曜, and also hear which day is today and when a search has coloured the cell.
+//
+// The small notes keep clear of what is read elsewhere: the number's middle, the errand's dot near the
+// top right corner, today's frame 3 pixels inside the edge, the focus mark 6 pixels inside, and the
+// fill at the corners and left of the number.
 class Panel : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +46,10 @@ public:
     QString holidayName() const { return holidayName_; }
     void setErrand(const QString &errand);
     bool hasErrandMark() const { return !errand_.isEmpty(); }
-    // Forgets all three, as for a cell that shows no day.
+    // The 六曜 drawn in the corner (「先負」) and the lunisolar date spoken with it (「旧暦11月3日 先負」).
+    void setLunisolarNote(const QString &rokuyo, const QString &description);
+    QString rokuyo() const { return rokuyo_; }
+    // Forgets all of them, as for a cell that shows no day.
     void clearDayNotes();
 
     // Does what a click does, for the keyboard and for assistive technology.
@@ -58,6 +68,7 @@ protected:
 private:
     void updateFocusPolicy();
     void updateNotes();
+    void paintSmallNotes(QPainter &painter);
 
     QString caption_;
     TColor color_ = clBtnFace;
@@ -65,10 +76,16 @@ private:
     bool today_ = false;
     QString holidayName_;
     QString errand_;
+    QString rokuyo_;
+    QString lunisolarDescription_;
 };
 
 // The 42 day cells of the main window in reading order: index = row × 7 + column, Sunday is column 0.
 using DayCells = std::array<Panel *, 42>;
+
+// The first day the cells show (the 1st of the month a rendering showed), or an invalid date when
+// they show none.
+QDate firstShownDay(const DayCells &cells);
 
 // While one exists, assistive technology sees each day cell as a button with the actions "Press" and
 // "SetFocus". The main window keeps one for its life.

@@ -13,12 +13,16 @@
 #include "month_view/errand_match.h"
 #include "month_view/grid_keyboard.h"
 #include "month_view/holiday_marks.h"
+#include "month_view/main_window_menu.h"
+#include "month_view/month_heading_label.h"
+#include "month_view/month_printing.h"
 #include "month_view/today_frame.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace {
@@ -67,8 +71,9 @@ QString sectionOfKey(qint32 key)
 
 } // namespace
 
-TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, TForm2 &Form2)
-    : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2)
+TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences,
+               TForm2 &Form2)
+    : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2), rokuyo_(preferences, DayPanels)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ヒビノワ"));
@@ -87,6 +92,10 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, TF
                      {.previous = guarded(boxes_, [this] { Button1Click(); Button5Click(); }),
                       .next = guarded(boxes_, [this] { Button2Click(); Button5Click(); }),
                       .current = guarded(boxes_, this, &TForm1::FormCreate)});
+    menu_ = new MainWindowMenu(this, boxes_);
+    menu_->addCommand(QStringLiteral("月を印刷…"), QKeySequence::Print,
+                      [this] { printShownMonth(this, DayPanels, errands_, boxes_, rokuyo_.isShown()); });
+    menu_->addToggle(QStringLiteral("六曜を表示"), rokuyo_.isShown(), [this](bool shown) { rokuyo_.setShown(shown); });
     Form2.setParent(this, Form2.windowFlags());
     // The marks of the shown month follow every save of the editor.
     connect(&Form2, &TForm2::errandSaved, this, &TForm1::showErrandMarks);
@@ -131,6 +140,7 @@ void TForm1::createControls()
     button(Button1, "Button1", {680, 30, 57, 25}, QStringLiteral("前月"), &TForm1::Button1Click);
     button(Button2, "Button2", {768, 30, 57, 25}, QStringLiteral("次月"), &TForm1::Button2Click);
     button(Button5, "Button5", {322, 63, 193, 30}, QStringLiteral("カレンダーを見る"), &TForm1::Button5Click);
+    heading_ = new MonthHeadingLabel({24, 63, 288, 30}, this);
 
     Panel **headers[] = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5, &Panel6, &Panel7};
     for (int column = 0; column < 7; ++column) {
@@ -209,6 +219,8 @@ void TForm1::FormCreate()
 
 void TForm1::Button5Click()
 {
+    // However the rendering ends, the heading names the month the grid then shows, or none.
+    const auto headingFollowsGrid = qScopeGuard([this] { heading_->showMonthOf(DayPanels); });
     for (int i = 0; i <= lastHandledIndex; ++i) {
         DayPanels[i]->setCaption(QString());
         DayPanels[i]->setAccessibleName(QString());
@@ -252,6 +264,7 @@ void TForm1::Button5Click()
     greyEmptyCells();
     todayFrame_->mark();
     showHolidays(DayPanels);
+    rokuyo_.mark();
     showErrandMarks();
 }
 

@@ -1,30 +1,35 @@
 #pragma once
 
 #include "month_view/panel.h"
+#include "month_view/rokuyo_marks.h"
 
 #include <QWidget>
 
 class Clock;
 class ErrandStore;
+class MainWindowMenu;
 class MessageBoxes;
+class MonthHeadingLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TForm2;
 class TodayFrame;
+class ViewPreferences;
 
 // The main window: search, year and month fields, the buttons, the weekday headers and the grid of
 // day cells. Each handler reads as the steps it performs; the window only wires widgets to them, and
-// what a glance at the grid adds (today, holidays, errand marks) and the keys beyond the buttons
-// live in units of their own, called in one line each.
+// what a glance at the grid adds (the month's heading, today, holidays, 六曜, errand marks), the keys
+// beyond the buttons and the context menu's commands live in units of their own, called in one line
+// each.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // Builds the controls with the errand file, the boxes and the clock it uses, then runs FormCreate,
-    // which fills the fields with today and renders. `Form2` is the day editor the cells open days
-    // in: this window becomes its owner, so it stays above this one, has no taskbar entry of its own
-    // and is deleted with it.
-    TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, TForm2 &Form2);
+    // Builds the controls with the errand file, the boxes, the clock and the user's display choices it
+    // uses, then runs FormCreate, which fills the fields with today and renders. `Form2` is the day
+    // editor the cells open days in: this window becomes its owner, so it stays above this one, has no
+    // taskbar entry of its own and is deleted with it.
+    TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences, TForm2 &Form2);
     ~TForm1() override;
 
     QLabel *Label1{}, *Label2{}, *Label3{};
@@ -72,4 +77,7 @@ private:
     TForm2 &Form2;
     DayCellAccessibility dayCellAccessibility_;
     TodayFrame *todayFrame_{};
+    MonthHeadingLabel *heading_{};
+    RokuyoMarks rokuyo_;
+    MainWindowMenu *menu_{};
 };

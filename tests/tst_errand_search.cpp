@@ -117,10 +117,10 @@ void ErrandSearchTest::matchesAreAnnounced()
     mainWindow->Button5->click();
     search(u"牛乳"_qs);
     // A screen reader hears the match, not only the eye sees the yellow.
-    QCOMPARE(mainWindow->DayPanels[4]->accessibleDescription(), u"牛乳を買う\n検索に一致"_qs);
-    QCOMPARE(mainWindow->DayPanels[5]->accessibleDescription(), QString());
+    QCOMPARE(mainWindow->DayPanels[4]->accessibleDescription(), u"旧暦10月25日 仏滅\n牛乳を買う\n検索に一致"_qs);
+    QCOMPARE(mainWindow->DayPanels[5]->accessibleDescription(), u"旧暦10月26日 大安"_qs);
     mainWindow->Button4->click();
-    QCOMPARE(mainWindow->DayPanels[4]->accessibleDescription(), u"牛乳を買う"_qs);
+    QCOMPARE(mainWindow->DayPanels[4]->accessibleDescription(), u"旧暦10月25日 仏滅\n牛乳を買う"_qs);
 }
 
 void ErrandSearchTest::emptySearchOnlyResets()

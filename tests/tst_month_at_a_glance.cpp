@@ -61,9 +61,9 @@ void MonthAtAGlanceTest::todayIsFramed()
     start(QDate(2026, 12, 16));
     for (int index = 0; index < 42; ++index)
         QCOMPARE(mainWindow->DayPanels[index]->isToday(), index == 17);
-    // A screen reader hears it too.
-    QCOMPARE(mainWindow->DayPanels[17]->accessibleDescription(), u"今日"_qs);
-    QCOMPARE(mainWindow->DayPanels[16]->accessibleDescription(), QString());
+    // A screen reader hears it too, before the lunisolar date.
+    QCOMPARE(mainWindow->DayPanels[17]->accessibleDescription(), u"今日\n旧暦11月8日 赤口"_qs);
+    QCOMPARE(mainWindow->DayPanels[16]->accessibleDescription(), u"旧暦11月7日 大安"_qs);
     // The mark leaves the fill as designed.
     QCOMPARE(mainWindow->DayPanels[17]->color(), clBtnFace);
 
@@ -139,15 +139,16 @@ void MonthAtAGlanceTest::errandsAreMarked()
         QCOMPARE(mainWindow->DayPanels[index]->hasErrandMark(), marked.contains(index));
 
     QCOMPARE(mainWindow->DayPanels[4]->toolTip(), u"歯医者 15時"_qs);
-    QCOMPARE(mainWindow->DayPanels[4]->accessibleDescription(), u"歯医者 15時"_qs);
+    QCOMPARE(mainWindow->DayPanels[4]->accessibleDescription(), u"旧暦10月25日 仏滅\n歯医者 15時"_qs);
     QCOMPARE(mainWindow->DayPanels[11]->toolTip(), u"一\n二\n三…"_qs);
     QCOMPARE(mainWindow->DayPanels[21]->toolTip(), QString(40, u'あ') + u"…"_qs);
-    QCOMPARE(mainWindow->DayPanels[21]->accessibleDescription(), mainWindow->DayPanels[21]->toolTip());
+    QCOMPARE(mainWindow->DayPanels[21]->accessibleDescription(),
+             u"旧暦11月12日 仏滅\n"_qs + mainWindow->DayPanels[21]->toolTip());
     // Markup in an errand is shown as typed, never interpreted.
     QVERIFY(mainWindow->DayPanels[27]->toolTip().contains(u"&lt;b&gt;"_qs));
-    QCOMPARE(mainWindow->DayPanels[27]->accessibleDescription(), u"<b>太字</b>"_qs);
+    QCOMPARE(mainWindow->DayPanels[27]->accessibleDescription(), u"旧暦11月18日 仏滅\n<b>太字</b>"_qs);
     QCOMPARE(mainWindow->DayPanels[26]->toolTip(), QString());
-    QCOMPARE(mainWindow->DayPanels[26]->accessibleDescription(), QString());
+    QCOMPARE(mainWindow->DayPanels[26]->accessibleDescription(), u"旧暦11月17日 先負"_qs);
 
     // Another month has its own marks; a failed rendering has none. January's holidays (元日, 成人の日)
     // still name themselves in their tooltips.
@@ -192,7 +193,7 @@ void MonthAtAGlanceTest::holidaysAreNamed()
     // February 2016 starts on a Monday: the 11th is a Thursday at index 11.
     QCOMPARE(mainWindow->DayPanels[11]->holidayName(), u"建国記念の日"_qs);
     QCOMPARE(mainWindow->DayPanels[11]->toolTip(), u"建国記念の日\n休み"_qs);
-    QCOMPARE(mainWindow->DayPanels[11]->accessibleDescription(), u"建国記念の日\n休み"_qs);
+    QCOMPARE(mainWindow->DayPanels[11]->accessibleDescription(), u"建国記念の日\n旧暦1月4日 仏滅\n休み"_qs);
     // Its number is drawn in the holiday red; an ordinary day's is not.
     const auto drawsHolidayRed = [](Panel *cell) {
         const QImage image = cell->grab().toImage();

@@ -14,10 +14,12 @@
 #include "fixed_clock.h"
 #include "message_box_recorder.h"
 #include "month_view/unit1.h"
+#include "month_view/view_preferences.h"
 
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 
@@ -53,19 +55,26 @@ protected:
 
 // The program's two windows, as main() builds them, on a pinned today (16 December 2026 unless told
 // otherwise), with the errand file at `errandFilePath`, or else in a temporary folder that goes with
-// the fixture.
+// the fixture, and the display choices in the settings file at `settingsPath`, or else in a temporary
+// folder too: never the user's own.
 class TestProgram {
 public:
-    explicit TestProgram(QDate today = QDate(2026, 12, 16), const QString &errandFilePath = QString())
-        : errands(errandFilePath.isEmpty() ? ownErrandFile.path() : errandFilePath), clock(today)
+    explicit TestProgram(QDate today = QDate(2026, 12, 16), const QString &errandFilePath = QString(),
+                         const QString &settingsPath = QString())
+        : errands(errandFilePath.isEmpty() ? ownErrandFile.path() : errandFilePath),
+          preferences(settingsPath.isEmpty() ? ownSettingsFolder.filePath(QStringLiteral("hibinowa.conf"))
+                                             : settingsPath),
+          clock(today)
     {
         auto editor = std::make_unique<TForm2>(errands, boxes, countdownClock, attention);
         Form2 = editor.get();
-        Form1 = std::make_unique<TForm1>(errands, boxes, clock, *editor.release());
+        Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *editor.release());
     }
 
     TestErrandFile ownErrandFile;
+    QTemporaryDir ownSettingsFolder;
     ErrandStore errands;
+    ViewPreferences preferences;
     MessageBoxRecorder boxes;
     FixedClock clock;
     ManualCountdownClock countdownClock;

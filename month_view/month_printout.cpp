@@ -1,0 +1,204 @@
+#include "month_view/month_printout.h"
+
+#include "app/form_building.h"
+#include "app/regional_settings.h"
+#include "errand_file/errand_store.h"
+#include "month_view/lunisolar_calendar.h"
+#include "month_view/month_heading.h"
+#include "month_view/national_holidays.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace {
+
+constexpr QChar ellipsis(0x2026);
+
+// Paper is white whatever the screen's theme: the weekday face is the classic light button face.
+QPalette paperPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Button, QColor(0xF0, 0xF0, 0xF0));
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    return palette;
+}
+
+TColor designedFill(int column, bool inMonth)
+{
+    if (!inMonth)
+        return clMedGray;
+    return column == 0 ? clRed : column == 6 ? clAqua : clBtnFace;
+}
+
+QFont printFont(qreal points)
+{
+    QFont font = designFont(12);
+    font.setPointSizeF(points);
+    return font;
+}
+
+// The errand's lines broken to `width`, empty lines left out; at most `maxLines`, the last of them
+// ending in "…" when text is left over.
+QStringList errandLines(const QString &errand, const QFont &font, QPaintDevice *device, qreal width, int maxLines)
+{
+    QStringList lines;
+    if (maxLines <= 0)
+        return lines;
+    QString text = errand;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    bool more = false;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QTextLayout layout(paragraph, font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const QString piece = paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            if (piece.isEmpty())
+                continue;
+            if (lines.size() == maxLines) {
+                more = true;
+                break;
+            }
+            lines << piece;
+        }
+        layout.endLayout();
+        if (more)
+            break;
+    }
+    if (more) {
+        const QFontMetricsF metrics(font, device);
+        QString &last = lines.last();
+        while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
+            last.chop(1);
+        last += ellipsis;
+    }
+    return lines;
+}
+
+void drawDay(QPainter &painter, const QRectF &cell, TColor fill, const QDate &day, const QString &holiday,
+             const QString &rokuyo, const QString &errand)
+{
+    const QPalette palette = paperPalette();
+    const qreal pad = cell.height() * 0.04;
+    const QRectF inner = cell.adjusted(pad * 1.5, pad, -pad * 1.5, -pad);
+
+    painter.setFont(printFont(12));
+    QFontMetricsF metrics = painter.fontMetrics();
+    painter.setPen(holiday.isEmpty() ? textColorOn(fill, palette) : holidayColorOn(fill, palette));
+    const QString number = QString::number(day.day());
+    const qreal numberBaseline = inner.top() + metrics.ascent();
+    painter.drawText(QPointF(inner.left(), numberBaseline), number);
+    qreal top = inner.top() + metrics.height();
+    const qreal numberWidth = metrics.horizontalAdvance(number);
+
+    painter.setFont(printFont(7));
+    metrics = painter.fontMetrics();
+    if (!rokuyo.isEmpty()) {
+        painter.setPen(textColorOn(fill, palette));
+        painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), metrics.height()),
+                         Qt::AlignRight | Qt::AlignTop, rokuyo);
+    }
+    if (!holiday.isEmpty()) {
+        painter.setPen(holidayColorOn(fill, palette));
+        // Beside the number where it fits, else on a line of its own.
+        const qreal besideLeft = inner.left() + numberWidth + metrics.averageCharWidth();
+        const qreal rokuyoWidth = rokuyo.isEmpty() ? 0 : metrics.horizontalAdvance(rokuyo) + metrics.averageCharWidth();
+        if (metrics.horizontalAdvance(holiday) <= inner.right() - besideLeft - rokuyoWidth) {
+            painter.drawText(QPointF(besideLeft, numberBaseline), holiday);
+        } else {
+            painter.drawText(QPointF(inner.left(), top + metrics.ascent()),
+                             metrics.elidedText(holiday, Qt::ElideRight, inner.width()));
+            top += metrics.height();
+        }
+    }
+
+    painter.setPen(textColorOn(fill, palette));
+    const int room = int((inner.bottom() - top) / metrics.height());
+    for (const QString &line : errandLines(errand, painter.font(), painter.device(), inner.width(), room)) {
+        painter.drawText(QPointF(inner.left(), top + metrics.ascent()), line);
+        top += metrics.height();
+    }
+}
+
+} // namespace
+
+std::optional<PrintedMonth> printedMonthOf(const DayCells &cells, const ErrandStore &errands, bool showsRokuyo)
+{
+    const QDate first = firstShownDay(cells);
+    if (!first.isValid())
+        return std::nullopt;
+    PrintedMonth month{.year = first.year(), .month = first.month(), .errands = {}, .showsRokuyo = showsRokuyo};
+    QStringList sections;
+    for (int day = 1; day <= first.daysInMonth(); ++day)
+        sections << QString::asprintf("%04d%02d%02d", month.year, month.month, day);
+    month.errands = errands.errandsOf(sections);
+    return month;
+}
+
+bool printMonth(QPagedPaintDevice &device, const PrintedMonth &month)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    drawMonthPage(painter, QRectF(0, 0, device.width(), device.height()), month);
+    return painter.end();
+}
+
+void drawMonthPage(QPainter &painter, const QRectF &page, const PrintedMonth &month)
+{
+    painter.save();
+    const QPalette palette = paperPalette();
+    const QDate first(month.year, month.month, 1);
+    const int firstIndex = first.dayOfWeek() % 7; // Sunday is column 0
+    const int days = first.daysInMonth();
+    const QList<NationalHoliday> holidays = nationalHolidaysOfMonth(month.year, month.month);
+    const QList<std::optional<LunisolarDate>> lunisolar =
+        month.showsRokuyo ? lunisolarDates(first, days) : QList<std::optional<LunisolarDate>>();
+
+    const qreal headingHeight = page.height() * 0.08;
+    const qreal weekdayHeight = page.height() * 0.045;
+    const qreal cellWidth = page.width() / 7;
+    const qreal cellHeight = (page.height() - headingHeight - weekdayHeight) / 6;
+
+    painter.setPen(Qt::black);
+    painter.setFont(printFont(18));
+    painter.drawText(QRectF(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     monthHeadingText(month.year, month.month));
+
+    const QPen edge(QColor(0x60, 0x60, 0x60), page.width() / 2000);
+    painter.setFont(printFont(10));
+    for (int column = 0; column < 7; ++column) {
+        const QRectF header(page.left() + column * cellWidth, page.top() + headingHeight, cellWidth, weekdayHeight);
+        const TColor fill = designedFill(column, true);
+        painter.fillRect(header, toQColor(fill, palette));
+        painter.setPen(edge);
+        painter.drawRect(header);
+        painter.setPen(textColorOn(fill, palette));
+        painter.drawText(header, Qt::AlignCenter, RegionalSettings::shortDayName(column));
+    }
+
+    for (int index = 0; index < 42; ++index) {
+        const int column = index % 7;
+        const QRectF cell(page.left() + column * cellWidth,
+                          page.top() + headingHeight + weekdayHeight + (index / 7) * cellHeight, cellWidth, cellHeight);
+        const int dayIndex = index - firstIndex; // 0 for the 1st
+        const bool inMonth = dayIndex >= 0 && dayIndex < days;
+        const TColor fill = designedFill(column, inMonth);
+        painter.fillRect(cell, toQColor(fill, palette));
+        painter.setPen(edge);
+        painter.drawRect(cell);
+        if (!inMonth)
+            continue;
+        const QDate day = first.addDays(dayIndex);
+        const auto holiday = std::find_if(holidays.begin(), holidays.end(),
+                                          [&](const NationalHoliday &entry) { return entry.date == day; });
+        const bool hasLunisolar = dayIndex < lunisolar.size() && lunisolar[dayIndex];
+        drawDay(painter, cell, fill, day, holiday == holidays.end() ? QString() : holiday->name,
+                hasLunisolar ? rokuyoName(*lunisolar[dayIndex]) : QString(), month.errands.value(dayIndex));
+    }
+    painter.restore();
+}
