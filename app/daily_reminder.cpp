@@ -27,6 +27,11 @@ QString DailyReminder::titleFor(QDate day)
         .arg(RegionalSettings::shortDayName(day.dayOfWeek() % 7));
 }
 
+QDate DailyReminder::today() const
+{
+    return clock_.today();
+}
+
 void DailyReminder::check()
 {
     if (!settings_.remindsAtAll()) {

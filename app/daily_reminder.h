@@ -24,6 +24,9 @@ public:
     // Runs at start-up, when the timer fires and when the clock or the settings change.
     void check();
 
+    // Today, by the reminder's clock.
+    QDate today() const;
+
     // The notification's title for a day: 「12月15日（火）の用事」.
     static QString titleFor(QDate day);
 

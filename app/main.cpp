@@ -1,7 +1,15 @@
 #include "app/attention.h"
+#include "app/autostart_entry.h"
+#include "app/clickable_notification.h"
 #include "app/clock.h"
+#include "app/daily_reminder.h"
 #include "app/handler_guard.h"
 #include "app/message_box.h"
+#include "app/reminder_commands.h"
+#include "app/reminder_settings.h"
+#include "app/text_conversions.h"
+#include "app/tray_residency.h"
+#include "app/wake_up_timer.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_file_path.h"
@@ -10,6 +18,7 @@
 #include "month_view/view_preferences.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -17,6 +26,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // Closing the main window ends the program, also while the day editor is open.
     application.setQuitOnLastWindowClosed(false);
+    // --tray: started with the desktop to stay in the tray, without a window until the user asks.
+    const bool startInTray = application.arguments().contains(QStringLiteral("--tray"));
 
     MessageBoxes boxes;
     ErrandStore errands(errandFilePath());
@@ -24,6 +35,14 @@ int main(int argc, char *argv[])
     const CountdownClock countdownClock;
     Attention attention;
     ViewPreferences preferences;
+
+    ReminderSettings reminderSettings;
+    WakeUpTimer wakeUp;
+    ClickableNotification notification;
+    DailyReminder reminder(clock, errands, reminderSettings, wakeUp, notification);
+    TrayResidency tray(reminderSettings, AutostartEntry(AutostartEntry::userConfigFolder()),
+                       QCoreApplication::applicationFilePath(), QSystemTrayIcon::isSystemTrayAvailable(),
+                       [&] { return errands.errandOf(FormatDateTime(QStringLiteral("yyyymmdd"), clock.today())); });
 
     // The day editor is made first so that the main window is given it; the main window becomes its
     // owner and deletes it.
@@ -33,11 +52,16 @@ int main(int argc, char *argv[])
         Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *Form2);
         Form2.release();
         QObject::connect(Form1.get(), &TForm1::closed, &application, &QApplication::quit);
-        Form1->show();
+        addReminderCommands(*Form1, reminder, tray, reminderSettings, boxes);
+        // Without the tray to come back from, a window is shown whatever was asked.
+        if (!(startInTray && tray.isOn()))
+            Form1->show();
     });
     if (!started)
         return 0;
 
+    QObject::connect(&wakeUp, &WakeUpTimer::fired, &tray, &TrayResidency::refresh);
+    reminder.check();
     application.exec();
     return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 #include <QTime>
+#include <memory>
 
 class QSettings;
 
@@ -10,7 +12,14 @@ class QSettings;
 // program stays around in the tray to remind (off), and the last day whose reminder was shown.
 class ReminderSettings {
 public:
-    explicit ReminderSettings(QSettings &settings) : settings_(settings) {}
+    // The user's own choices: QSettings with the organisation and application "hibinowa", in the user's
+    // configuration folder (~/.config/hibinowa/hibinowa.conf), beside the display choices.
+    ReminderSettings();
+    // The choices kept in the INI file at `path`.
+    explicit ReminderSettings(const QString &path);
+    ~ReminderSettings();
+    ReminderSettings(const ReminderSettings &) = delete;
+    ReminderSettings &operator=(const ReminderSettings &) = delete;
 
     bool remindsAtAll() const;
     void setRemindsAtAll(bool on);
@@ -25,5 +34,5 @@ public:
     void setLastReminded(QDate day);
 
 private:
-    QSettings &settings_;
+    std::unique_ptr<QSettings> settings_;
 };

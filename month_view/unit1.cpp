@@ -196,6 +196,11 @@ void TForm1::setTabOrder()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (closeHidesWindow_ && closeHidesWindow_()) {
+        hide();
+        event->ignore();
+        return;
+    }
     // Quitting must not drop what the user typed into the day editor without a question.
     bool settled = true;
     if (!runGuarded(boxes_, [&] { settled = Form2.settleUnsavedText(); }))

@@ -4,6 +4,7 @@
 #include "month_view/rokuyo_marks.h"
 
 #include <QWidget>
+#include <functional>
 
 class Clock;
 class ErrandStore;
@@ -58,6 +59,13 @@ public:
     // Marks the shown days that hold an errand, from one read of the errand file.
     void showErrandMarks();
 
+    // The context menu, for the program's commands beyond this window's.
+    MainWindowMenu &menu() const { return *menu_; }
+
+    // While `hides` says so, closing the window hides it instead of ending the program (the program
+    // stays in the tray to remind).
+    void setCloseHidesWindow(std::function<bool()> hides) { closeHidesWindow_ = std::move(hides); }
+
 signals:
     void closed();
 
@@ -80,4 +88,5 @@ private:
     MonthHeadingLabel *heading_{};
     RokuyoMarks rokuyo_;
     MainWindowMenu *menu_{};
+    std::function<bool()> closeHidesWindow_;
 };

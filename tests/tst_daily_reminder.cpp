@@ -53,7 +53,7 @@ private:
     std::optional<PrivateSessionBus> bus;
     NotificationRecorder service;
     std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<QSettings> settingsFile;
+    QString settingsPath;
     std::unique_ptr<ReminderSettings> settings;
     std::unique_ptr<TestErrandFile> errandFile;
     std::unique_ptr<ErrandStore> errands;
@@ -81,8 +81,8 @@ void DailyReminderTest::cleanupTestCase()
 void DailyReminderTest::init()
 {
     folder = std::make_unique<QTemporaryDir>();
-    settingsFile = std::make_unique<QSettings>(folder->filePath(u"hibinowa.conf"_qs), QSettings::IniFormat);
-    settings = std::make_unique<ReminderSettings>(*settingsFile);
+    settingsPath = folder->filePath(u"hibinowa.conf"_qs);
+    settings = std::make_unique<ReminderSettings>(settingsPath);
     errandFile = std::make_unique<TestErrandFile>();
     errands = std::make_unique<ErrandStore>(errandFile->path());
     clock = std::make_unique<FixedClock>(tuesday, QTime(7, 0));
@@ -184,8 +184,7 @@ void DailyReminderTest::remindsOnceADay()
         QCOMPARE(service.shown.first().actions, (QStringList{u"default"_qs, u"カレンダーを開く"_qs}));
 
     // The settings live on: a new start on the same day shows nothing more.
-    QSettings reopened(settingsFile->fileName(), QSettings::IniFormat);
-    ReminderSettings again(reopened);
+    ReminderSettings again(settingsPath);
     DailyReminder restarted(*clock, *errands, again, *timer, *notification);
     service.shown.clear();
     restarted.check();
