@@ -16,6 +16,7 @@
 
 #include "errand_file/cp932_codec.h"
 #include "errand_file/errand_file.h"
+#include "errand_file/read_buffer.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -157,6 +158,9 @@ Figures measure(const char *encoding, int years, bool withQSettings)
     const QString text = errandFileText(days);
     const QByteArray bytes = qstrcmp(encoding, "UTF-8") == 0 ? text.toUtf8() : *Cp932Codec::encode(text);
     writeFile(path, bytes);
+    const QByteArray native = QFile::encodeName(path);
+    // As the program keeps one for all its reads.
+    ReadBuffer buffer;
     const auto day = [&](int i) { return dayKey(firstDay.addDays((days / 2 + 97 * i) % days)); };
 
     Figures figures;
@@ -164,7 +168,7 @@ Figures measure(const char *encoding, int years, bool withQSettings)
     const std::vector<double> reading =
         alternating(repetitions, {[&](int) { readBytes(path); },
                                   [&](int i) {
-                                      if (ErrandFile(path).read(day(i), youzi).isEmpty())
+                                      if (ErrandFile(native, buffer).read(day(i), youzi).isEmpty())
                                           qFatal("day not found");
                                   },
                                   [&](int i) {
@@ -174,13 +178,13 @@ Figures measure(const char *encoding, int years, bool withQSettings)
                                       QStringList gridDays;
                                       for (int cell = 0; cell < 41; ++cell)
                                           gridDays.append(dayKey(gridStart.addDays(cell)));
-                                      ErrandFile(path).read(gridDays, youzi);
+                                      ErrandFile(native, buffer).read(gridDays, youzi);
                                   }});
     figures.read = reading[0];
     figures.open = reading[1];
     figures.search = reading[2];
     const std::vector<double> saving =
-        alternating(repetitions, {[&](int i) { ErrandFile(path).write(day(i), youzi, errandOf(i) + u'。'); },
+        alternating(repetitions, {[&](int i) { ErrandFile(native, buffer).write(day(i), youzi, errandOf(i) + u'。'); },
                                   [&](int) { durableFloor(path, folder.path()); }});
     figures.save = saving[0];
     figures.floor = saving[1];
@@ -236,11 +240,13 @@ void hostileNames()
                     .arg(QChar(0x3041 + i / 20'000))
                     .arg(i);
     writeFile(path, text.toUtf8());
+    const QByteArray native = QFile::encodeName(path);
+    ReadBuffer buffer;
     const std::vector<double> times = alternating(
         11, {[&](int) { readBytes(path); },
-             [&](int i) { ErrandFile(path).read(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi); },
+             [&](int i) { ErrandFile(native, buffer).read(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi); },
              [&](int i) {
-                 ErrandFile(path).write(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi, QStringLiteral("x"));
+                 ErrandFile(native, buffer).write(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi, QStringLiteral("x"));
              }});
     std::printf("Names that differ only in other characters than ASCII (%d sections, %.1f MB):\n"
                 "  open a day %.2f ms = %.2fx the read (%.2f ms); save %.2f ms\n",

@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
         return MessageBoxAnswer::Ok;
     });
-    const QString path = errandFilePath();
+    const QString path = QFile::decodeName(errandFilePath().value_or(QByteArray()));
 
     TForm1 window;
     Form1 = &window;
@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
             const qint64 marked = nanoseconds([&] { window.showErrandMarks(); });
             const qint64 opened = nanoseconds([&] {
                 volatile qsizetype size =
-                    ErrandFile(path).read(QStringLiteral("20200616"), QStringLiteral("Youzi")).size();
+                    ErrandFile(QFile::encodeName(path)).read(QStringLiteral("20200616"), QStringLiteral("Youzi")).size();
                 (void)size;
             });
             if (round >= 2) { // two warm-up rounds

@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
         return MessageBoxAnswer::Ok;
     });
 
-    const QString path = errandFilePath();
+    const QString path = QFile::decodeName(errandFilePath().value_or(QByteArray()));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -77,7 +77,7 @@ void measure(int pauseMicroseconds)
         ::usleep(useconds_t(97 * (trial % 23)));
         bool wasRefused = false;
         try {
-            ErrandFile(path).write(QStringLiteral("20991231"), QStringLiteral("Youzi"), QStringLiteral("保存した用事"));
+            ErrandFile(nativePath).write(QStringLiteral("20991231"), QStringLiteral("Youzi"), QStringLiteral("保存した用事"));
         } catch (const AppError &) {
             wasRefused = true;
         }

@@ -209,7 +209,7 @@ void TForm2::Button2Click()
     const QString key = dayHint();
     const QString text = memoText();
     {
-        ErrandFile errands(errandFilePath());
+        ErrandFile errands(errandFilePath().value_or(QByteArray()));
         errands.write(key, QStringLiteral("Youzi"), text);
     }
     savedText_ = text;

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
 class IniDocument;
+class ReadBuffer;
 
 // The access object of the errand file: one per user action, released before the action's handler
-// ends. Constructing it never touches the file and cannot fail.
+// ends. Constructing it never touches the file and cannot fail. `path` is the system's bytes, never
+// decoded (errand_file_path.h).
 class ErrandFile {
 public:
-    explicit ErrandFile(QString path);
+    // Reads go into a buffer of this object's own.
+    explicit ErrandFile(QByteArray path);
+    // Reads go into `buffer`, which must outlive this object: a caller that reads the file again and
+    // again keeps one buffer for all its reads.
+    ErrandFile(QByteArray path, ReadBuffer &buffer);
     ~ErrandFile();
     ErrandFile(const ErrandFile &) = delete;
     ErrandFile &operator=(const ErrandFile &) = delete;
@@ -34,6 +41,8 @@ public:
 private:
     const IniDocument &document();
 
-    QString path_;
+    QByteArray path_;
+    std::unique_ptr<ReadBuffer> ownBuffer_;
+    ReadBuffer &buffer_;
     std::unique_ptr<IniDocument> document_;
 };

@@ -326,7 +326,7 @@ void TForm1::showErrandMarks()
             sections.append(sectionOfKey(cell->Tag));
         }
     }
-    const QStringList errands = ErrandFile(errandFilePath()).read(sections, QStringLiteral("Youzi"));
+    const QStringList errands = ErrandFile(errandFilePath().value_or(QByteArray())).read(sections, QStringLiteral("Youzi"));
     for (qsizetype i = 0; i < days.size(); ++i)
         days[i]->setErrand(errands[i]);
 }
@@ -430,7 +430,7 @@ void TForm1::Button3Click()
     ResetHighlight();
     greyEmptyCells();
 
-    ErrandFile errands(errandFilePath());
+    ErrandFile errands(errandFilePath().value_or(QByteArray()));
     StrToDate(Format("%04d/%02d/%d", year, month, 1));
     // The days' errands from one pass over the file.
     QStringList sections;
@@ -464,7 +464,7 @@ void TForm1::PanelTitleClick(Panel *Sender)
     connect(Form2, &TForm2::errandSaved, this, &TForm1::showErrandMarks, Qt::UniqueConnection);
     QString stored;
     {
-        ErrandFile errands(errandFilePath());
+        ErrandFile errands(errandFilePath().value_or(QByteArray()));
         stored = errands.read(key, QStringLiteral("Youzi"));
     }
     Form2->openDay(label, key, stored);
