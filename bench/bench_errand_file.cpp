@@ -156,7 +156,7 @@ Figures measure(const char *encoding, int years, bool withQSettings)
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
     const QString text = errandFileText(days);
-    const QByteArray bytes = qstrcmp(encoding, "UTF-8") == 0 ? text.toUtf8() : *Cp932Codec::encode(text);
+    const QByteArray bytes = qstrcmp(encoding, "UTF-8") == 0 ? text.toUtf8() : *Cp932Codec().encode(text);
     writeFile(path, bytes);
     const QByteArray native = QFile::encodeName(path);
     // As the program keeps one for all its reads.

@@ -36,25 +36,35 @@ std::optional<unsigned char> singleByteOf(char16_t c)
     return std::nullopt;
 }
 
-// Opening an ICU converter costs far more than decoding an errand, and a search decodes dozens of
-// values: each thread keeps one of each, reset before every use.
-QStringDecoder &sharedDecoder()
-{
-    thread_local QStringDecoder decoder(icuName);
-    decoder.resetState();
-    return decoder;
-}
-
-QStringEncoder &sharedEncoder()
-{
-    thread_local QStringEncoder encoder(icuName);
-    encoder.resetState();
-    return encoder;
-}
-
 } // namespace
 
+QStringDecoder &Cp932Codec::decoder()
+{
+    if (!decoder_)
+        decoder_.emplace(icuName);
+    decoder_->resetState();
+    return *decoder_;
+}
+
+QStringEncoder &Cp932Codec::encoder()
+{
+    if (!encoder_)
+        encoder_.emplace(icuName);
+    encoder_->resetState();
+    return *encoder_;
+}
+
 QString Cp932Codec::decode(QByteArrayView bytes)
+{
+    return *decode(bytes, false);
+}
+
+std::optional<QString> Cp932Codec::decodeStrictly(QByteArrayView bytes)
+{
+    return decode(bytes, true);
+}
+
+std::optional<QString> Cp932Codec::decode(QByteArrayView bytes, bool strictly)
 {
     QString text;
     text.reserve(bytes.size());
@@ -63,17 +73,20 @@ QString Cp932Codec::decode(QByteArrayView bytes)
     qsizetype i = 0;
     while (i < size) {
         const unsigned char byte = data[i];
+        const qsizetype decodedBefore = text.size();
         if (byte < 0x80) {
             text.append(QChar(byte));
             ++i;
-        } else if (isLeadByte(byte) && i + 1 < size && isTrailByte(data[i + 1])) {
+            continue;
+        }
+        if (isLeadByte(byte) && i + 1 < size && isTrailByte(data[i + 1])) {
             // A run of two-byte characters goes to ICU in one call.
             qsizetype runEnd = i;
             while (runEnd + 1 < size && isLeadByte(data[runEnd]) && isTrailByte(data[runEnd + 1]))
                 runEnd += 2;
-            QStringDecoder &decoder = sharedDecoder();
-            if (decoder.isValid())
-                text.append(decoder.decode(bytes.sliced(i, runEnd - i)));
+            QStringDecoder &runDecoder = decoder();
+            if (runDecoder.isValid())
+                text.append(runDecoder.decode(bytes.sliced(i, runEnd - i)));
             else
                 text.append(QString((runEnd - i) / 2, QChar::ReplacementCharacter));
             i = runEnd;
@@ -82,6 +95,8 @@ QString Cp932Codec::decode(QByteArrayView bytes)
             text.append(single ? QChar(single) : QChar::ReplacementCharacter);
             ++i;
         }
+        if (strictly && QStringView(text).sliced(decodedBefore).contains(QChar::ReplacementCharacter))
+            return std::nullopt;
     }
     return text;
 }
@@ -101,13 +116,13 @@ std::optional<QByteArray> Cp932Codec::encode(QStringView text)
         while (runEnd < text.size() && !singleByteOf(text[runEnd].unicode()))
             ++runEnd;
         const QStringView run = text.sliced(i, runEnd - i);
-        QStringEncoder &encoder = sharedEncoder();
-        if (!encoder.isValid())
+        QStringEncoder &runEncoder = encoder();
+        if (!runEncoder.isValid())
             return std::nullopt;
-        const QByteArray encoded = encoder.encode(run);
+        const QByteArray encoded = runEncoder.encode(run);
         // ICU refuses what the code page lacks; the read-back check also refuses a character that
         // would only come back as another one.
-        if (encoder.hasError() || encoded.size() != run.size() * 2 || decode(encoded) != run)
+        if (runEncoder.hasError() || encoded.size() != run.size() * 2 || decode(encoded) != run)
             return std::nullopt;
         bytes.append(encoded);
         i = runEnd;

@@ -43,7 +43,8 @@ public:
     // header); else the section and the key are appended at the end, after a line break that ends the
     // last line if it had none. New lines end with the file's own line break (CR LF in a new file).
     // A CP932 file that cannot take the text, or that would then read as UTF-8, is rewritten whole as
-    // UTF-16LE with a byte order mark. Names must be single-line, without "]" (section) or "="
+    // UTF-16LE with a byte order mark; a UTF-8 file without a byte order mark that would then read as
+    // CP932 (text_encoding.h) gets the UTF-8 mark in front and keeps all its bytes after it. Names must be single-line, without "]" (section) or "="
     // (key), and without blanks around them; the value must hold no line break.
     FileSplice withValue(QStringView section, QStringView key, QStringView value) const;
 
@@ -70,6 +71,7 @@ private:
     template <typename Text> std::optional<qsizetype> findSection(Text text, QStringView section) const;
     void appendSectionName(QString &names, QByteArrayView text, qsizetype begin, qsizetype end) const;
     void appendSectionName(QString &names, QStringView text, qsizetype begin, qsizetype end) const;
+    template <typename Text> static Line lineAt(Text text, qsizetype begin);
     template <typename Text> KeySearch findKey(Text text, qsizetype section, QStringView key) const;
     template <typename Text>
     std::optional<FileSplice> spliceFor(Text text, QStringView section, QStringView key, QStringView value) const;
@@ -78,7 +80,6 @@ private:
 
     QString decoded(qsizetype begin, qsizetype end) const;
     qsizetype byteOffset(qsizetype unit) const;
-    bool wouldReadAsUtf8(const FileSplice &splice) const;
 
     QByteArray bytes_;
     TextEncoding encoding_;

@@ -215,6 +215,11 @@ void TestErrandFile::encodingsRead_data()
     QTest::newRow("UTF-16BE") << "utf16be.ini" << errand;
     QTest::newRow("CP932 extensions and single bytes")
         << "cp932_extensions.ini" << QStringLiteral("～①∥－￢髙ﾊﾝｶｸ\u0080\uF8F0\uF8F1");
+    // Valid UTF-8 by chance, as short CP932 text often is; Windows reads these as CP932.
+    QTest::newRow("CP932 half-width katakana that are valid UTF-8 (not ý)")
+        << "cp932_looks_utf8.ini" << QStringLiteral("ﾃｽ");
+    QTest::newRow("CP932 kanji and katakana that are valid UTF-8 (not U+0803 A)")
+        << "cp932_looks_utf8_kanji.ini" << QStringLiteral("燿ア");
 }
 
 void TestErrandFile::encodingsRead()
@@ -223,7 +228,8 @@ void TestErrandFile::encodingsRead()
     QFETCH(QString, expected);
     const ErrandFolder folder(fixtureName);
     ErrandFile file(folder.native);
-    QCOMPARE(file.read(QStringLiteral("20260616"), youzi), expected);
+    const QString day = fixtureName.startsWith(u"cp932_looks_utf8") ? QStringLiteral("20240616") : QStringLiteral("20260616");
+    QCOMPARE(file.read(day, youzi), expected);
 }
 
 void TestErrandFile::savedBytes_data()
@@ -241,6 +247,16 @@ void TestErrandFile::savedBytes_data()
             << name + ".ini"
             << "20260618" << QStringLiteral("郵便局") << name + ".appended.ini";
     }
+    QTest::newRow("CP932 that looks like UTF-8 stays CP932 (half-width katakana)")
+        << "cp932_looks_utf8.ini"
+        << "20240617" << QStringLiteral("歯医者") << "cp932_looks_utf8.appended.ini";
+    QTest::newRow("CP932 that looks like UTF-8 stays CP932 (kanji)")
+        << "cp932_looks_utf8_kanji.ini"
+        << "20240617" << QStringLiteral("歯医者") << "cp932_looks_utf8_kanji.appended.ini";
+    // "é" is C3 A9 in UTF-8, which is "ﾃｩ" in CP932: without its mark the file would read as CP932.
+    QTest::newRow("UTF-8 that would read as CP932 gets its byte order mark")
+        << "ascii.ini"
+        << "20260617" << QStringLiteral("café") << "ascii.latin1.ini";
     QTest::newRow("CP932 that cannot take an emoji becomes UTF-16LE")
         << "cp932.ini"
         << "20260618" << QStringLiteral("誕生日🎂") << "cp932.emoji.ini";
@@ -298,6 +314,8 @@ void TestErrandFile::roundTrip_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("readBack");
+    QTest::addColumn<QString>("keptDay");
+    QTest::addColumn<QString>("keptErrand");
     const QString longErrand = QString(10'000, QChar(u'あ'));
     const struct {
         const char *name;
@@ -319,11 +337,29 @@ void TestErrandFile::roundTrip_data()
         {"empty", QString(), QString()},
         {"emoji", QStringLiteral("🎂🎉"), QStringLiteral("🎂🎉")},
         {"starting with U+FEFF", QStringLiteral("\uFEFF印"), QStringLiteral("\uFEFF印")},
+        {"Latin-1 letters, also CP932 half-width katakana", QStringLiteral("café ý"), QStringLiteral("café ý")},
+        {"half-width katakana", QStringLiteral("ﾃｽﾄ"), QStringLiteral("ﾃｽﾄ")},
     };
-    for (const char *start : {"", "utf8.ini", "utf8_bom.ini", "cp932.ini", "utf16le.ini", "utf16be.ini"}) {
+    // Each file with the errand it holds on the 16th of a June, which the save must keep.
+    const struct {
+        const char *name;
+        const char *day;
+        QString errand;
+    } starts[] = {
+        {"", "", QString()},
+        {"ascii.ini", "20260616", QStringLiteral("dentist")},
+        {"utf8.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"utf8_bom.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"cp932.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"utf16le.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"utf16be.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"cp932_looks_utf8.ini", "20240616", QStringLiteral("ﾃｽ")},
+    };
+    for (const auto &start : starts) {
         for (const auto &v : values)
-            QTest::addRow("%s in %s", v.name, *start ? start : "new file")
-                << QString::fromLatin1(start) << v.value << v.readBack;
+            QTest::addRow("%s in %s", v.name, *start.name ? start.name : "new file")
+                << QString::fromLatin1(start.name) << v.value << v.readBack << QString::fromLatin1(start.day)
+                << start.errand;
     }
 }
 
@@ -332,12 +368,14 @@ void TestErrandFile::roundTrip()
     QFETCH(QString, before);
     QFETCH(QString, value);
     QFETCH(QString, readBack);
+    QFETCH(QString, keptDay);
+    QFETCH(QString, keptErrand);
     const ErrandFolder folder(before);
     ErrandFile(folder.native).write(QStringLiteral("20260617"), youzi, value);
     ErrandFile file(folder.native);
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), readBack);
-    if (!before.isEmpty())
-        QCOMPARE(file.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
+    if (!keptDay.isEmpty())
+        QCOMPARE(file.read(keptDay, youzi), keptErrand);
 }
 
 void TestErrandFile::firstSaveCreatesTheFile()
