@@ -4,15 +4,16 @@
 //
 // - Save a day against the durable floor: the irreducible steps of any safe save of the file with no
 //   parsing (the same flock, read the whole file, write the same bytes to a temporary file,
-//   fdatasync, rename, fsync the folder). Target: save / floor <= 1.15 at 10 and 100 years.
+//   fdatasync, rename, fsync the folder). Target: save / floor <= 1.35 at 10, 100 and 300 years, in
+//   both encodings.
 // - Open a day and a search (41 days on one open), against reading the file's bytes (printed, no
-//   target) and against QSettings (IniFormat) on a UTF-8 copy changed since its last read. Target:
-//   at least 4x faster than QSettings at 10 and 100 years.
+//   target) and against QSettings (IniFormat) on a copy of the same bytes changed since its last
+//   read. Target: at least 6x faster than QSettings at 10 and 100 years, in both encodings.
 // - Growth: open, search and save cost in proportion to the file: a 300-year file at most 3.5x a
-//   100-year one.
+//   100-year one, in each encoding and in each of three runs.
 // - Names that differ only in characters other than ASCII (40 000 sections): opening a day stays
 //   within the same multiple of the read as for dates.
-// Prints; asserts nothing.
+// Prints each figure with its target and "met" or "NOT MET"; asserts nothing.
 
 #include "errand_file/cp932_codec.h"
 #include "errand_file/errand_file.h"
@@ -47,7 +48,7 @@ QString dayKey(const QDate &date)
 // About 100 characters of kana, kanji and digits, different for every day.
 QString errandOf(int day)
 {
-    static const QString words[] = {QStringLiteral("歯医者"),       QStringLiteral("買い物"),
+    const QString words[] = {QStringLiteral("歯医者"),       QStringLiteral("買い物"),
                                     QStringLiteral("郵便局へ行く"), QStringLiteral("打ち合わせ"),
                                     QStringLiteral("誕生日"),       QStringLiteral("ゴミ出し"),
                                     QStringLiteral("銀行"),         QStringLiteral("図書館で本を返す")};
@@ -127,13 +128,20 @@ void durableFloor(const QString &path, const QString &folder)
     ::close(folderFd);
 }
 
-// A new modification time, so that QSettings reads the file again instead of answering from its cache.
-void touch(const QString &path)
-{
-    static long nanoseconds = 0;
-    const timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000 + (++nanoseconds), nanoseconds}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
+// A new modification time for each call, so that QSettings reads the file again instead of answering
+// from its cache.
+class Toucher {
+public:
+    void touch(const QString &path)
+    {
+        ++nanoseconds_;
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000 + nanoseconds_, nanoseconds_}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    }
+
+private:
+    long nanoseconds_ = 0;
+};
 
 struct Figures {
     double bytes = 0;
@@ -149,7 +157,7 @@ const char *verdict(bool met)
     return met ? "met" : "NOT MET";
 }
 
-Figures measure(const char *encoding, int years, bool withQSettings)
+Figures measure(const char *encoding, int years, bool withQSettings, Toucher &toucher)
 {
     const int days = int(firstDay.daysTo(firstDay.addYears(years)));
     const int repetitions = years >= 100 ? 11 : 21;
@@ -191,23 +199,25 @@ Figures measure(const char *encoding, int years, bool withQSettings)
 
     std::printf("%s, %d years (%d sections, %.1f MB): reading the bytes %.2f ms\n", encoding, years, days,
                 figures.bytes / 1e6, figures.read);
-    const bool targeted = years >= 10;
-    std::printf("  save a day          %8.2f ms = %.2fx the durable floor (%.2f ms)%s\n", figures.save,
-                figures.save / figures.floor, figures.floor,
-                targeted ? (figures.save / figures.floor <= 1.15 ? "; target <= 1.15 met" : "; target <= 1.15 NOT MET")
-                         : "");
+    const double saveRatio = figures.save / figures.floor;
+    std::printf("  save a day          %8.2f ms = %.2fx the durable floor (%.2f ms)", figures.save, saveRatio,
+                figures.floor);
+    if (years >= 10)
+        std::printf("; target <= 1.35 %s", verdict(saveRatio <= 1.35));
+    std::printf("\n");
     if (withQSettings) {
+        // The same bytes, in a file of its own that the saves above have not touched.
         const QString copy = folder.filePath(QStringLiteral("qsettings.ini"));
-        writeFile(copy, text.toUtf8());
+        writeFile(copy, bytes);
         const std::vector<double> qsettings =
             alternating(repetitions, {[&](int i) {
-                                          touch(copy);
+                                          toucher.touch(copy);
                                           QSettings settings(copy, QSettings::IniFormat);
                                           if (settings.value(day(i) + u'/' + youzi).toString().isEmpty())
                                               qFatal("QSettings: day not found");
                                       },
                                       [&](int i) {
-                                          touch(copy);
+                                          toucher.touch(copy);
                                           QSettings settings(copy, QSettings::IniFormat);
                                           const QDate gridStart =
                                               firstDay.addDays((days / 3 + 31 * i) % std::max(1, days - 42));
@@ -215,9 +225,11 @@ Figures measure(const char *encoding, int years, bool withQSettings)
                                               settings.value(dayKey(gridStart.addDays(cell)) + u'/' + youzi);
                                       }});
         const auto line = [&](const char *what, double ours, double theirs) {
-            std::printf("  %-19s %8.2f ms = %.2fx the read; QSettings %.2f ms, %.1fx faster%s\n", what, ours,
-                        ours / figures.read, theirs, theirs / ours,
-                        targeted ? (theirs / ours >= 4 ? "; target >= 4x met" : "; target >= 4x NOT MET") : "");
+            std::printf("  %-19s %8.2f ms = %.2fx the read; QSettings %.2f ms, %.1fx faster", what, ours,
+                        ours / figures.read, theirs, theirs / ours);
+            if (years >= 10)
+                std::printf("; target >= 6x %s", verdict(theirs / ours >= 6));
+            std::printf("\n");
         };
         line("open a day", figures.open, qsettings[0]);
         line("search, 41 days", figures.search, qsettings[1]);
@@ -257,25 +269,40 @@ void hostileNames()
 
 int main()
 {
-    std::map<int, Figures> utf8;
-    for (const int years : {1, 10, 100}) {
-        utf8[years] = measure("UTF-8", years, true);
-        measure("CP932", years, false);
+    Toucher toucher;
+    // The first run: every size, both encodings, against QSettings up to 100 years.
+    std::map<std::pair<QByteArray, int>, Figures> runs[3];
+    for (const int years : {1, 10, 100, 300}) {
+        for (const char *encoding : {"UTF-8", "CP932"})
+            runs[0][{encoding, years}] = measure(encoding, years, years <= 100, toucher);
     }
-    utf8[300] = measure("UTF-8", 300, false);
+    // Two more runs of what the growth compares.
+    for (int run = 1; run < 3; ++run) {
+        std::printf("Run %d of 3 for the growth:\n", run + 1);
+        for (const int years : {100, 300}) {
+            for (const char *encoding : {"UTF-8", "CP932"})
+                runs[run][{encoding, years}] = measure(encoding, years, false, toucher);
+        }
+    }
 
-    std::printf("Growth, UTF-8 (cost of 300 years / cost of 100 years; file %.2fx; target <= 3.5x):\n",
-                utf8[300].bytes / utf8[100].bytes);
-    const auto growth = [&](const char *what, double Figures::*field) {
-        std::printf("  %-8s", what);
-        for (const int years : {1, 10, 100, 300})
-            std::printf(" %4d y %8.2f ms", years, utf8[years].*field);
-        const double ratio = utf8[300].*field / (utf8[100].*field);
-        std::printf("   300/100 = %.2fx, target %s\n", ratio, verdict(ratio <= 3.5));
-    };
-    growth("open", &Figures::open);
-    growth("search", &Figures::search);
-    growth("save", &Figures::save);
+    for (const char *encoding : {"UTF-8", "CP932"}) {
+        std::printf("Growth, %s (cost of 300 years / cost of 100 years; file %.2fx; target <= 3.5x in each run):\n",
+                    encoding, runs[0][{encoding, 300}].bytes / runs[0][{encoding, 100}].bytes);
+        const auto growth = [&](const char *what, double Figures::*field) {
+            std::printf("  %-8s", what);
+            bool met = true;
+            for (const auto &figures : runs) {
+                const double ratio = figures.at({encoding, 300}).*field / (figures.at({encoding, 100}).*field);
+                std::printf("  %6.2f ms -> %7.2f ms: %.2fx", figures.at({encoding, 100}).*field,
+                            figures.at({encoding, 300}).*field, ratio);
+                met = met && ratio <= 3.5;
+            }
+            std::printf("; target %s\n", verdict(met));
+        };
+        growth("open", &Figures::open);
+        growth("search", &Figures::search);
+        growth("save", &Figures::save);
+    }
     hostileNames();
     return 0;
 }
