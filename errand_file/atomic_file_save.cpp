@@ -407,6 +407,8 @@ void saveAtomically(const QByteArray &path, ReadBuffer &buffer,
     try {
         shownPath = absolutePath(path);
         const QByteArray target = resolvedLinkTarget(shownPath);
+        if (nameOf(target).isEmpty()) // "folder/" names the folder
+            throw SaveRefused(Reason::NotAFile);
         const FolderLock lock(folderOf(target), options.lockWait);
         removeLeftoverTemporaries(lock.fd(), nameOf(target));
         for (int attempt = 0; attempt < saveAttempts; ++attempt) {

@@ -12,6 +12,9 @@ public:
     // `size` bytes to read into, their content undefined; the same memory as last time when it can be.
     char *room(qsizetype size)
     {
+        // Memory that a previous read's holder still shares is left to it rather than copied.
+        if (!bytes_.isDetached())
+            bytes_ = QByteArray();
         bytes_.resize(size);
         return bytes_.data();
     }

@@ -97,6 +97,7 @@ private slots:
     void firstSaveCreatesTheFile();
     void savingTwiceKeepsOneSectionWithOneKey();
     void oneObjectReadsTheFileOnce();
+    void readsShareOneBuffer();
     void readAfterWriteSeesTheSave();
     void refusedSave_data();
     void refusedSave();
@@ -406,6 +407,27 @@ void TestErrandFile::oneObjectReadsTheFileOnce()
     QCOMPARE(ErrandFile(folder.native).read(QStringLiteral("20260617"), youzi), QStringLiteral("changed meanwhile"));
 }
 
+// Reading again through the same buffer takes no new memory once nothing holds the last read; an object
+// that still holds its read keeps it when another reads through the same buffer.
+void TestErrandFile::readsShareOneBuffer()
+{
+    const ErrandFolder folder(QStringLiteral("utf8.ini"));
+    ReadBuffer buffer;
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
+    const auto memory = quintptr(buffer.bytes().constData());
+    // Memory of the same size taken meanwhile: what a read that freed its memory would have given back.
+    const QByteArray meanwhile(fixture(QStringLiteral("utf8.ini")).size(), 'x');
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
+    QCOMPARE(quintptr(buffer.bytes().constData()), memory);
+
+    ErrandFile holder(folder.native, buffer);
+    QCOMPARE(holder.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
+    writeBytes(folder.path, "[20260616]\r\nYouzi=changed meanwhile\r\n");
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260616"), youzi),
+             QStringLiteral("changed meanwhile"));
+    QCOMPARE(holder.read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
+}
+
 void TestErrandFile::readAfterWriteSeesTheSave()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
@@ -426,6 +448,7 @@ void TestErrandFile::refusedSave_data()
     QTest::newRow("a folder where the file should be") << "folder" << notAFile;
     QTest::newRow("a FIFO where the file should be") << "fifo" << notAFile;
     QTest::newRow("a socket where the file should be") << "socket" << notAFile;
+    QTest::newRow("a path that names a folder") << "folder path" << notAFile;
     QTest::newRow("symbolic links that lead to each other")
         << "link loop" << QStringLiteral("通常のファイルでなく、循環するシンボリックリンクがあります");
     QTest::newRow("folder path through a regular file")
@@ -461,6 +484,8 @@ void TestErrandFile::refusedSave()
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::link(other, path));
         QVERIFY(QFile::link(path, other));
+    } else if (obstacle == u"folder path") {
+        path = folder.dir.path() + u'/';
     } else if (obstacle == u"not a folder") {
         path = folder.path + QStringLiteral("/hibinowa.INI");
     } else if (obstacle == u"missing folder") {
