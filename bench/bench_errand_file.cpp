@@ -49,9 +49,9 @@ QString dayKey(const QDate &date)
 QString errandOf(int day)
 {
     const QString words[] = {QStringLiteral("歯医者"),       QStringLiteral("買い物"),
-                                    QStringLiteral("郵便局へ行く"), QStringLiteral("打ち合わせ"),
-                                    QStringLiteral("誕生日"),       QStringLiteral("ゴミ出し"),
-                                    QStringLiteral("銀行"),         QStringLiteral("図書館で本を返す")};
+                             QStringLiteral("郵便局へ行く"), QStringLiteral("打ち合わせ"),
+                             QStringLiteral("誕生日"),       QStringLiteral("ゴミ出し"),
+                             QStringLiteral("銀行"),         QStringLiteral("図書館で本を返す")};
     QString text = QStringLiteral("%1日目：").arg(day);
     for (int i = 0; text.size() < 100; ++i)
         text += words[(day * 7 + i * 3) % 8] + u'、';
@@ -258,7 +258,8 @@ void hostileNames()
         11, {[&](int) { readBytes(path); },
              [&](int i) { ErrandFile(native, buffer).read(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi); },
              [&](int i) {
-                 ErrandFile(native, buffer).write(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi, QStringLiteral("x"));
+                 ErrandFile(native, buffer)
+                     .write(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi, QStringLiteral("x"));
              }});
     std::printf("Names that differ only in other characters than ASCII (%d sections, %.1f MB):\n"
                 "  open a day %.2f ms = %.2fx the read (%.2f ms); save %.2f ms\n",

@@ -196,7 +196,8 @@ bool isTemporaryName(QByteArrayView entry, const QByteArray &prefix)
         entry.size() <= prefix.size() + temporarySuffix.size())
         return false;
     const QByteArrayView digits = entry.sliced(prefix.size(), entry.size() - prefix.size() - temporarySuffix.size());
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 // Each is a whole copy of the file; an interrupted save cannot remove its own.
@@ -421,7 +422,8 @@ void saveAtomically(const QByteArray &path, ReadBuffer &buffer,
         }
         throw SaveRefused(Reason::KeptChanging);
     } catch (const SaveRefused &refusal) {
-        throw AppError(QFile::decodeName(shownPath) + QStringLiteral(" に書き込めません.\n") + describe(refusal.reason));
+        throw AppError(QFile::decodeName(shownPath) + QStringLiteral(" に書き込めません.\n") +
+                       describe(refusal.reason));
     }
 }
 

@@ -19,8 +19,8 @@ const IniDocument &ErrandFile::document()
 {
     if (!document_) {
         const FileSnapshot file = FileSnapshot::takeSteady(path_, buffer_);
-        document_ = std::make_unique<IniDocument>(file.outcome == FileSnapshot::Outcome::Read ? file.bytes
-                                                                                              : QByteArray());
+        document_ =
+            std::make_unique<IniDocument>(file.outcome == FileSnapshot::Outcome::Read ? file.bytes : QByteArray());
     }
     return *document_;
 }

@@ -105,7 +105,8 @@ template <typename Text> IniDocument::Line IniDocument::lineAt(Text text, qsizet
     const qsizetype end = lineEnd(text, begin);
     qsizetype next = end;
     if (end < text.size())
-        next = unitAt(text, end) == u'\r' && end + 1 < text.size() && unitAt(text, end + 1) == u'\n' ? end + 2 : end + 1;
+        next =
+            unitAt(text, end) == u'\r' && end + 1 < text.size() && unitAt(text, end + 1) == u'\n' ? end + 2 : end + 1;
     return Line{begin, end, next};
 }
 

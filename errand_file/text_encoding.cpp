@@ -29,8 +29,7 @@ bool isPlausible(char32_t c)
     if (c < 0x80)
         return (c >= 0x20 && c < 0x7F) || c == u'\t' || c == u'\r' || c == u'\n';
     if (c < 0x100) // of Latin-1, only the signs that Japanese text has as well
-        return c == 0xA7 || c == 0xA8 || c == 0xB0 || c == 0xB1 || c == 0xB4 || c == 0xB6 || c == 0xD7 ||
-               c == 0xF7;
+        return c == 0xA7 || c == 0xA8 || c == 0xB0 || c == 0xB1 || c == 0xB4 || c == 0xB6 || c == 0xD7 || c == 0xF7;
     const struct {
         char32_t first;
         char32_t last;

@@ -47,8 +47,7 @@ inline QString setFileAttributes(const QByteArray &path, int mode, int owner, co
     if (!acl.isEmpty()) {
         QProcess setfacl;
         setfacl.start(QStringLiteral("setfacl"), {QStringLiteral("-m"), acl, QFile::decodeName(path)});
-        if (!setfacl.waitForFinished(30'000) || setfacl.exitStatus() != QProcess::NormalExit ||
-            setfacl.exitCode() != 0)
+        if (!setfacl.waitForFinished(30'000) || setfacl.exitStatus() != QProcess::NormalExit || setfacl.exitCode() != 0)
             return QStringLiteral("setfacl (Debian package acl) is missing, or this file system has no ACLs");
     }
     if (!userAttribute.isEmpty()) {

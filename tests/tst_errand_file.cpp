@@ -229,7 +229,8 @@ void TestErrandFile::encodingsRead()
     QFETCH(QString, expected);
     const ErrandFolder folder(fixtureName);
     ErrandFile file(folder.native);
-    const QString day = fixtureName.startsWith(u"cp932_looks_utf8") ? QStringLiteral("20240616") : QStringLiteral("20260616");
+    const QString day =
+        fixtureName.startsWith(u"cp932_looks_utf8") ? QStringLiteral("20240616") : QStringLiteral("20260616");
     QCOMPARE(file.read(day, youzi), expected);
 }
 
@@ -554,7 +555,8 @@ void TestErrandFile::saveRefusedOnReadOnlyFileSystem()
     std::optional<QString> message;
     if (readOnly) {
         try {
-            ErrandFile(QFile::encodeName(path)).write(QStringLiteral("20260616"), youzi, QStringLiteral("書けないはず"));
+            ErrandFile(QFile::encodeName(path))
+                .write(QStringLiteral("20260616"), youzi, QStringLiteral("書けないはず"));
         } catch (const AppError &error) {
             message = error.message();
         }
@@ -582,15 +584,18 @@ void TestErrandFile::saveRefusedWhileAnotherProcessHoldsTheLock()
     try {
         saveAtomically(
             folder.native, buffer,
-            [](const QByteArray &current) { return FileSplice{current, 0, 0, QByteArray("; saved\r\n")}; },
+            [](const QByteArray &current) {
+                return FileSplice{current, 0, 0, QByteArray("; saved\r\n")};
+            },
             SaveOptions{std::chrono::milliseconds(100)});
     } catch (const AppError &error) {
         message = error.message();
     }
     holder.kill();
     holder.waitForFinished(30'000);
-    QCOMPARE(message, std::optional<QString>(
-                          folder.path + QStringLiteral(" に書き込めません.\nほかのプログラムがこのファイルを使っています。")));
+    QCOMPARE(message,
+             std::optional<QString>(
+                 folder.path + QStringLiteral(" に書き込めません.\nほかのプログラムがこのファイルを使っています。")));
     QCOMPARE(fileBytes(folder.path), fixture(QStringLiteral("utf8.ini")));
 }
 
@@ -636,8 +641,8 @@ void TestErrandFile::attributesAreKept()
     if (!unsupported.isEmpty())
         QSKIP(qPrintable(unsupported));
     if (!folderDefaultAcl.isEmpty() &&
-        QProcess::execute(QStringLiteral("setfacl"), {QStringLiteral("-d"), QStringLiteral("-m"), folderDefaultAcl,
-                                                      folder.dir.path()}) != 0)
+        QProcess::execute(QStringLiteral("setfacl"),
+                          {QStringLiteral("-d"), QStringLiteral("-m"), folderDefaultAcl, folder.dir.path()}) != 0)
         QSKIP("setfacl (Debian package acl) is missing, or this file system has no ACLs");
     const QByteArray attributes = fileAttributes(folder.native);
     ErrandFile(folder.native).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋 ～ ②"));

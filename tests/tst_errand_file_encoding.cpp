@@ -62,12 +62,11 @@ void TestErrandFileEncoding::encodingOf_data()
     // Valid UTF-8 either way: the more plausible reading wins, UTF-8 when they tie.
     QTest::newRow("ﾃｽ, not ý") << QByteArray("[20240616]\r\nYouzi=\xC3\xBD") << Kind::Cp932;
     QTest::newRow("燿ア, not U+0803 A") << QByteArray("[20240616]\r\nYouzi=\xE0\xA0\x83\x41") << Kind::Cp932;
-    QTest::newRow("Greek in UTF-8, half-width katakana in CP932")
-        << QStringLiteral("Youzi=αβ").toUtf8() << Kind::Cp932;
+    QTest::newRow("Greek in UTF-8, half-width katakana in CP932") << QStringLiteral("Youzi=αβ").toUtf8() << Kind::Cp932;
     QTest::newRow("katakana in UTF-8, a kanji and a half-width comma in CP932: a tie")
         << QStringLiteral("Youzi=イ").toUtf8() << Kind::Utf8;
-    QTest::newRow("Japanese with a Latin-1 letter") << QStringLiteral("[a]\r\nYouzi=歯医者 café").toUtf8()
-                                                     << Kind::Utf8;
+    QTest::newRow("Japanese with a Latin-1 letter")
+        << QStringLiteral("[a]\r\nYouzi=歯医者 café").toUtf8() << Kind::Utf8;
     QTest::newRow("full-width forms") << QStringLiteral("Youzi=ＡＢＣ１２３").toUtf8() << Kind::Utf8;
     QTest::newRow("line separator") << QStringLiteral("Youzi=一行目\u2028二行目").toUtf8() << Kind::Utf8;
     QTest::newRow("circled numbers and symbols") << QStringLiteral("Youzi=①★※").toUtf8() << Kind::Utf8;

@@ -83,8 +83,8 @@ void TestErrandFilePath::errandFilePathFor_data()
     // 日本 in EUC-JP: no valid UTF-8, kept byte for byte.
     QTest::newRow("folder name not UTF-8")
         << QByteArray("/tmp/x/\xC6\xFC\xCB\xDC/hibinowa") << QByteArray("/tmp/x/\xC6\xFC\xCB\xDC/hibinowa.INI");
-    QTest::newRow("file name not UTF-8")
-        << QByteArray("/tmp/\x93\xFA\x96\x7B.exe") << QByteArray("/tmp/\x93\xFA\x96\x7B.INI");
+    QTest::newRow("file name not UTF-8") << QByteArray("/tmp/\x93\xFA\x96\x7B.exe")
+                                         << QByteArray("/tmp/\x93\xFA\x96\x7B.INI");
 }
 
 void TestErrandFilePath::errandFilePathFor()

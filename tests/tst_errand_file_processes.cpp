@@ -1,7 +1,7 @@
 // Saves of the errand file by separate processes: refusals that need permission bits (run as an
 // ordinary user even when the tests run as root), two copies of the program saving at once, a copy
-// killed in the middle of its saves, and what a save killed while writing leaves behind. The test program is its own child process: started with
-// "--saver" it saves instead of testing.
+// killed in the middle of its saves, and what a save killed while writing leaves behind. The test
+// program is its own child process: started with "--saver" it saves instead of testing.
 
 #include "app/app_error.h"
 #include "errand_file/atomic_file_save.h"
@@ -13,8 +13,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -273,8 +273,8 @@ void TestErrandFileProcesses::temporaryFileOfAKilledSaveHasTheFilesAttributes()
 
     QProcess saver;
     const qint64 limit = before.size() / 2;
-    startSaver(saver, {QStringLiteral("--file-size-limit"), QString::number(limit), QStringLiteral("--killed-at-the-limit"),
-                       path, QStringLiteral("9000"), QStringLiteral("1")});
+    startSaver(saver, {QStringLiteral("--file-size-limit"), QString::number(limit),
+                       QStringLiteral("--killed-at-the-limit"), path, QStringLiteral("9000"), QStringLiteral("1")});
     QVERIFY(saver.waitForFinished(60'000));
     QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
 
