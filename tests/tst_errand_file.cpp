@@ -575,8 +575,9 @@ void TestErrandFile::saveRefusedWhileAnotherProcessHoldsTheLock()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     QProcess holder;
-    holder.start(QStringLiteral("flock"),
-                 {folder.dir.path(), QStringLiteral("-c"), QStringLiteral("echo locked; exec sleep 60")});
+    // One process that holds the lock (no fork), so that ending it ends the lock.
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), folder.dir.path(), QStringLiteral("-c"),
+                                           QStringLiteral("echo locked; exec sleep 60")});
     QVERIFY2(holder.waitForReadyRead(30'000), "flock (util-linux) did not take the lock");
     QCOMPARE(holder.readLine(), QByteArray("locked\n"));
     std::optional<QString> message;
