@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <optional>
 #include <sys/socket.h>
@@ -95,6 +96,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void firstSaveCreatesTheFile();
+    void folderWhoseNameIsNotUtf8();
     void savingTwiceKeepsOneSectionWithOneKey();
     void oneObjectReadsTheFileOnce();
     void readsShareOneBuffer();
@@ -388,6 +390,25 @@ void TestErrandFile::firstSaveCreatesTheFile()
     ErrandFile(folder.native).write(QStringLiteral("20260616"), youzi, QStringLiteral("歯医者"));
     QCOMPARE(fileBytes(folder.path), QByteArray("[20260616]\r\nYouzi=歯医者\r\n"));
     QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
+}
+
+// The path goes to the system as the bytes it was given: 日本 in EUC-JP, which no decoding would keep.
+void TestErrandFile::folderWhoseNameIsNotUtf8()
+{
+    const ErrandFolder root;
+    const QByteArray folder = QFile::encodeName(root.dir.path()) + "/\xC6\xFC\xCB\xDC";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray path = folder + "/hibinowa.INI";
+    // QTemporaryDir cannot name what is in such a folder.
+    const auto removal = qScopeGuard([&] {
+        ::unlink(path.constData());
+        ::rmdir(folder.constData());
+    });
+    ErrandFile(path).write(QStringLiteral("20260616"), youzi, QStringLiteral("歯医者"));
+    QCOMPARE(ErrandFile(path).read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者"));
+    struct stat status;
+    QCOMPARE(::stat(path.constData(), &status), 0);
+    QCOMPARE(qint64(status.st_size), qint64(QByteArray("[20260616]\r\nYouzi=歯医者\r\n").size()));
 }
 
 void TestErrandFile::savingTwiceKeepsOneSectionWithOneKey()

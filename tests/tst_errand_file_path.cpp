@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +114,11 @@ void TestErrandFilePath::besideTheExecutable()
     const QByteArray folder = QFile::encodeName(root.path()) + '/' + folderName;
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     const QByteArray executable = folder + "/calendar.bin";
+    // QTemporaryDir cannot name what is in a folder whose name is not UTF-8.
+    const auto removal = qScopeGuard([&] {
+        ::unlink(executable.constData());
+        ::rmdir(folder.constData());
+    });
     // A copy, not a link: the kernel names the file it started.
     const QString copy = root.filePath(QStringLiteral("copy"));
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
