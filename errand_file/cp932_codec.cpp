@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto icuName = "windows-31j";
@@ -19,6 +21,15 @@ char16_t singleByteCharacter(unsigned char byte)
     if (byte >= 0xFD)
         return char16_t(0xF8F1 + (byte - 0xFD));
     return 0;
+}
+
+// Single bytes that ICU's table maps as Windows does: all below 80 but the three it swaps, and the
+// half-width katakana.
+bool readByIcuAsByWindows(unsigned char byte)
+{
+    if (byte < 0x80)
+        return byte != 0x1A && byte != 0x1C && byte != 0x7F;
+    return byte >= 0xA1 && byte <= 0xDF;
 }
 
 std::optional<unsigned char> singleByteOf(char16_t c)
@@ -70,30 +81,43 @@ std::optional<QString> Cp932Codec::decode(QByteArrayView bytes, bool strictly)
     text.reserve(bytes.size());
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype size = bytes.size();
+    qsizetype reach = 0;
     qsizetype i = 0;
     while (i < size) {
-        const unsigned char byte = data[i];
-        const qsizetype decodedBefore = text.size();
-        if (byte < 0x80) {
-            text.append(QChar(byte));
-            ++i;
-            continue;
+        // The longest stretch from here that ICU reads as Windows does goes to ICU in one call. A
+        // stretch ends with a line once it has `reach` bytes, and each may reach twice as far as the one
+        // before: a strict decoding that fails in the first lines stops there, and a long text still
+        // takes few calls.
+        qsizetype end = i;
+        while (end < size) {
+            if ((data[end] == '\n' || data[end] == '\r') && end - i >= reach) {
+                ++end;
+                break;
+            }
+            if (isLeadByte(data[end])) {
+                if (end + 1 < size && isTrailByte(data[end + 1])) {
+                    end += 2;
+                    continue;
+                }
+                break;
+            }
+            if (!readByIcuAsByWindows(data[end]))
+                break;
+            ++end;
         }
-        if (isLeadByte(byte) && i + 1 < size && isTrailByte(data[i + 1])) {
-            // A run of two-byte characters goes to ICU in one call.
-            qsizetype runEnd = i;
-            while (runEnd + 1 < size && isLeadByte(data[runEnd]) && isTrailByte(data[runEnd + 1]))
-                runEnd += 2;
-            QStringDecoder &runDecoder = decoder();
-            if (runDecoder.isValid())
-                text.append(runDecoder.decode(bytes.sliced(i, runEnd - i)));
+        const qsizetype decodedBefore = text.size();
+        if (end > i) {
+            reach = 2 * std::max(reach, end - i);
+            QStringDecoder &stretchDecoder = decoder();
+            if (stretchDecoder.isValid())
+                text.append(stretchDecoder.decode(bytes.sliced(i, end - i)));
             else
-                text.append(QString((runEnd - i) / 2, QChar::ReplacementCharacter));
-            i = runEnd;
+                text.append(QString(end - i, QChar::ReplacementCharacter));
+            i = end;
         } else {
-            const char16_t single = singleByteCharacter(byte);
-            text.append(single ? QChar(single) : QChar::ReplacementCharacter);
-            ++i;
+            const unsigned char byte = data[i++];
+            const char16_t single = byte < 0x80 ? char16_t(byte) : singleByteCharacter(byte);
+            text.append(single || byte == 0 ? QChar(single) : QChar::ReplacementCharacter);
         }
         if (strictly && QStringView(text).sliced(decodedBefore).contains(QChar::ReplacementCharacter))
             return std::nullopt;

@@ -2,9 +2,7 @@
 
 #include "errand_file/cp932_codec.h"
 
-#include <QList>
 #include <QStringDecoder>
-#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -23,57 +21,68 @@ bool isAscii(QByteArrayView bytes)
     return QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()));
 }
 
-// What people write in an errand (TextEncoding::of()).
+struct CharacterRange {
+    char32_t first;
+    char32_t last;
+};
+
+// Beyond Latin-1, what people write in an errand (TextEncoding::of()), in order.
+constexpr CharacterRange plausibleRanges[] = {
+    {0x200D, 0x200D},   // zero-width joiner, in emoji
+    {0x2010, 0x205E},   // dashes, quotation marks, ‥ …, ※, and the line separator
+    {0x2100, 0x23FF},   // letter-like symbols (℃ №), Roman numerals, arrows, mathematical signs
+    {0x2460, 0x27BF},   // circled numbers, box drawing, shapes (■ ○), symbols (★ ♪)
+    {0x3000, 0x30FF},   // Japanese punctuation, hiragana, katakana
+    {0x31F0, 0x9FFF},   // small katakana, circled and squared signs (㈱ ㍉), CJK ideographs
+    {0xF900, 0xFAFF},   // CJK compatibility ideographs (the IBM kanji of CP932)
+    {0xFE00, 0xFE0F},   // variation selectors
+    {0xFF01, 0xFFEF},   // full-width and half-width forms
+    {0x1F000, 0x1FAFF}, // emoji
+    {0x20000, 0x3FFFF}, // more CJK ideographs
+};
+
 bool isPlausible(char32_t c)
 {
     if (c < 0x80)
         return (c >= 0x20 && c < 0x7F) || c == u'\t' || c == u'\r' || c == u'\n';
     if (c < 0x100) // of Latin-1, only the signs that Japanese text has as well
         return c == 0xA7 || c == 0xA8 || c == 0xB0 || c == 0xB1 || c == 0xB4 || c == 0xB6 || c == 0xD7 || c == 0xF7;
-    const struct {
-        char32_t first;
-        char32_t last;
-    } plausible[] = {
-        {0x200D, 0x200D},   // zero-width joiner, in emoji
-        {0x2010, 0x205E},   // dashes, quotation marks, ‥ …, ※, and the line separator
-        {0x2100, 0x23FF},   // letter-like symbols (℃ №), Roman numerals, arrows, mathematical signs
-        {0x2460, 0x27BF},   // circled numbers, box drawing, shapes (■ ○), symbols (★ ♪)
-        {0x3000, 0x30FF},   // Japanese punctuation, hiragana, katakana
-        {0x31F0, 0x9FFF},   // small katakana, circled and squared signs (㈱ ㍉), CJK ideographs
-        {0xF900, 0xFAFF},   // CJK compatibility ideographs (the IBM kanji of CP932)
-        {0xFE00, 0xFE0F},   // variation selectors
-        {0xFF01, 0xFFEF},   // full-width and half-width forms
-        {0x1F000, 0x1FAFF}, // emoji
-        {0x20000, 0x3FFFF}, // more CJK ideographs
-    };
-    return std::any_of(std::begin(plausible), std::end(plausible),
-                       [c](const auto &range) { return c >= range.first && c <= range.last; });
+    for (const CharacterRange &range : plausibleRanges) {
+        if (c < range.first)
+            return false;
+        if (c <= range.last)
+            return true;
+    }
+    return false;
 }
 
 qsizetype implausibleCharacters(QStringView text)
 {
     qsizetype count = 0;
-    for (const char32_t c : text.toUcs4())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         count += isPlausible(c) ? 0 : 1;
+    }
     return count;
 }
 
 // Whether valid UTF-8, of which some is not ASCII, is better read as CP932.
 bool readsBetterAsCp932(std::span<const QByteArrayView> pieces, Cp932Codec &cp932)
 {
-    QStringList asCp932;
-    for (const QByteArrayView piece : pieces) {
-        // Stops at the first byte that is no CP932, as in almost any real UTF-8 file with Japanese.
-        std::optional<QString> text = cp932.decodeStrictly(piece);
-        if (!text)
-            return false;
-        asCp932.append(std::move(*text));
-    }
     qsizetype cp932Score = 0;
     qsizetype utf8Score = 0;
-    for (qsizetype i = 0; i < qsizetype(pieces.size()); ++i) {
-        cp932Score += implausibleCharacters(asCp932.at(i));
-        utf8Score += implausibleCharacters(QString::fromUtf8(pieces[size_t(i)]));
+    for (const QByteArrayView piece : pieces) {
+        // Stops at the first line with a byte that is no CP932, as in almost any real UTF-8 file with
+        // Japanese, and then decides without reading the rest.
+        const std::optional<QString> text = cp932.decodeStrictly(piece);
+        if (!text)
+            return false;
+        cp932Score += implausibleCharacters(*text);
+        utf8Score += implausibleCharacters(QString::fromUtf8(piece));
     }
     return cp932Score < utf8Score;
 }
