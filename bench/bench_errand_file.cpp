@@ -174,7 +174,8 @@ const char *verdict(bool met)
 Figures measure(const char *encoding, int years, bool withQSettings, Toucher &toucher)
 {
     const int days = int(firstDay.daysTo(firstDay.addYears(years)));
-    const int repetitions = years >= 100 ? 11 : 21;
+    // Small files: more rounds, as a millisecond of other work on the machine weighs more there.
+    const int repetitions = years >= 300 ? 11 : years >= 100 ? 21 : 41;
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
     const QString text = errandFileText(days);
