@@ -18,10 +18,10 @@ struct SaveOptions {
 // a power cut at any moment leaves either the old file or the new one. A symbolic link stays a link
 // and the file it points to is replaced. `path` is the system's bytes, never decoded.
 //
-// The new file keeps the old one's owner (where the system lets the saver give it), mode, access ACL
-// and "user." extended attributes. The temporary file is created readable by its owner only and gets
-// all of these before any content is written to it: a file others may not read is never readable by
-// them, not during a save and not in a temporary file that a killed save left behind.
+// The new file keeps the old one's owner and group (where the system lets the saver give them), mode,
+// access ACL and "user." extended attributes. The temporary file is created readable by its owner only
+// and gets all of these before any content is written to it: a file others may not read is never
+// readable by them, not during a save and not in a temporary file that a killed save left behind.
 //
 // A kernel lock on the folder is held from the read of the current content to the rename: two copies
 // of the program never interleave their saves, and the lock ends with the process that holds it. A

@@ -105,10 +105,13 @@ void TemporaryFile::takeAttributesOf(const FileSnapshot &existing)
 {
     const int fd = file_.fd();
     const int source = existing.file.fd();
-    // Only the superuser can give the file back to its owner; anybody else saves it as their own. First,
-    // as a change of owner clears the set-user-ID and set-group-ID bits.
+    // Only the superuser can give the file back to its owner; anybody else saves it as their own, in its
+    // group when they belong to that. First, as a change of owner clears the set-user-ID and
+    // set-group-ID bits.
     if (existing.owner != ::geteuid() || existing.group != ::getegid()) {
-        [[maybe_unused]] const int ignored = ::fchown(fd, existing.owner, existing.group);
+        if (::fchown(fd, existing.owner, existing.group) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), existing.group);
+        }
     }
     // The ACL sets the permission bits it covers, and the mode then the rest; the old file's two agree.
     if (const std::optional<QByteArray> acl = attribute(source, accessAcl)) {

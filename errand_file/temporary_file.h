@@ -19,9 +19,9 @@ public:
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    // Gives it the owner (where the system lets the saver give it), the access ACL, the mode and the
-    // "user." extended attributes of the file read; an ACL it inherited from the folder goes when that
-    // file had none.
+    // Gives it the owner and the group (where the system lets the saver give them), the access ACL,
+    // the mode and the "user." extended attributes of the file read; an ACL it inherited from the
+    // folder goes when that file had none.
     void takeAttributesOf(const FileSnapshot &existing);
     void write(QByteArrayView bytes);
     void flushAndClose();

@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,7 +53,8 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// Child: --saver [--as-nobody] [--file-size-limit BYTES [--killed-at-the-limit]] PATH FIRST_DAY COUNT
+// Child: --saver [--as-nobody [--in-group GID]] [--file-size-limit BYTES [--killed-at-the-limit]] PATH
+//        FIRST_DAY COUNT
 // Saves the days one after the other and reports "saved N" after each save has returned, or
 // "refused: MESSAGE" and exit code 3. SIGXFSZ is ignored, as the test program ignores it; with
 // --killed-at-the-limit, a write past the limit ends the child in the middle of its save.
@@ -60,8 +62,14 @@ int runSaver(QStringList arguments)
 {
     if (arguments.first() == u"--as-nobody") {
         arguments.removeFirst();
+        std::vector<gid_t> groups;
+        if (arguments.first() == u"--in-group") {
+            groups.push_back(gid_t(arguments.at(1).toUInt()));
+            arguments.remove(0, 2);
+        }
         // Permission bits do not stop the superuser; an ordinary user they do.
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        if (::geteuid() == 0 &&
+            (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             return 2;
     }
     if (arguments.first() == u"--file-size-limit") {
@@ -110,6 +118,7 @@ private slots:
     void refusedSave();
     void twoProcessesSavingAtOnceKeepAllDays();
     void killedSaverLeavesEverySavedDay();
+    void groupKeptByAMemberOfIt();
     void temporaryFileOfAKilledSaveHasTheFilesAttributes_data();
     void temporaryFileOfAKilledSaveHasTheFilesAttributes();
 };
@@ -232,6 +241,37 @@ void TestErrandFileProcesses::killedSaverLeavesEverySavedDay()
     ErrandFile(QFile::encodeName(path)).write(dayKey(0), youzi, QStringLiteral("次の保存"));
     QCOMPARE(ErrandFile(QFile::encodeName(path)).read(dayKey(0), youzi), QStringLiteral("次の保存"));
     QCOMPARE(entries(folder.path()), QStringList{QStringLiteral("hibinowa.INI")});
+}
+
+// Anybody but the superuser saves the file as their own; one who belongs to the file's group keeps it
+// in that group, so that its group permissions go to the people they went to.
+void TestErrandFileProcesses::groupKeptByAMemberOfIt()
+{
+    if (::geteuid() != 0)
+        QSKIP("saving as another user in a group of the test's choice takes the superuser");
+    constexpr gid_t users = 100; // Debian's "users"
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("errands"));
+    const QString path = folder + QStringLiteral("/hibinowa.INI");
+    QVERIFY(QDir().mkdir(folder));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("[20000101]\r\nYouzi=x\r\n") > 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    for (const QString &entry : {folder, path}) {
+        QCOMPARE(::chown(QFile::encodeName(entry).constData(), 0, users), 0);
+        QCOMPARE(::chmod(QFile::encodeName(entry).constData(), entry == folder ? 0770 : 0660), 0);
+    }
+
+    QProcess saver;
+    startSaver(saver, {QStringLiteral("--as-nobody"), QStringLiteral("--in-group"), QString::number(users), path,
+                       QStringLiteral("9000"), QStringLiteral("1")});
+    QVERIFY(saver.waitForFinished(60'000));
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(fileAttributes(QFile::encodeName(path)),
+             "mode 660, owner " + QByteArray::number(nobody) + ':' + QByteArray::number(users));
 }
 
 // A save killed while it writes its temporary file leaves it behind (the next save removes it). By
