@@ -12,6 +12,7 @@
 #include "app/wake_up_timer.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
+#include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file_path.h"
 #include "errand_file/errand_store.h"
 #include "month_view/unit1.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     application.setQuitOnLastWindowClosed(false);
     // --tray: started with the desktop to stay in the tray, without a window until the user asks.
     const bool startInTray = application.arguments().contains(QStringLiteral("--tray"));
+    ignoreFileSizeLimitSignal();
 
     MessageBoxes boxes;
     ErrandStore errands(errandFilePath());
@@ -59,6 +61,9 @@ int main(int argc, char *argv[])
     });
     if (!started)
         return 0;
+    if (!errands.knowsItsFile())
+        boxes.showMessageBox(MessageBoxKind::Error,
+                             QStringLiteral("用事のファイルの場所がわかりません。用事を保存することはできません"));
 
     QObject::connect(&wakeUp, &WakeUpTimer::fired, &tray, &TrayResidency::refresh);
     reminder.check();

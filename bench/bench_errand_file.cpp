@@ -1,23 +1,27 @@
 // The errand file against its floors, with daily errands of about 100 characters over 1, 10, 100 and
 // 300 years, in UTF-8 and in CP932. Runs alternate with their floors, so that both meet the same disk
-// and the same load; the figures are medians.
+// and the same load; the figures are medians. Every read, the floors' too, goes into a buffer kept from
+// one read to the next, as the program's reads do.
 //
 // - Save a day against the durable floor: the irreducible steps of any safe save of the file with no
 //   parsing (the same flock, read the whole file, write the same bytes to a temporary file,
-//   fdatasync, rename, fsync the folder). Target: save / floor <= 1.15 at 10 and 100 years.
+//   fdatasync, rename, fsync the folder). Target: save / floor <= 1.35 at 10, 100 and 300 years, in
+//   both encodings.
 // - Open a day and a search (41 days on one open), against reading the file's bytes (printed, no
-//   target) and against QSettings (IniFormat) on a UTF-8 copy changed since its last read. Target:
-//   at least 4x faster than QSettings at 10 and 100 years.
+//   target) and against QSettings (IniFormat) on a copy of the same bytes changed since its last
+//   read. Target: at least 6x faster than QSettings at 10 and 100 years, in both encodings.
 // - Growth: open, search and save cost in proportion to the file: a 300-year file at most 3.5x a
-//   100-year one.
+//   100-year one, in each encoding and in each of three runs, the two sizes alternating in each.
 // - Names that differ only in characters other than ASCII (40 000 sections): opening a day stays
 //   within the same multiple of the read as for dates.
-// Prints; asserts nothing.
+// Prints each figure with its target and "met" or "NOT MET"; asserts nothing.
 
 #include "errand_file/cp932_codec.h"
 #include "errand_file/errand_file.h"
+#include "errand_file/read_buffer.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
@@ -46,10 +50,10 @@ QString dayKey(const QDate &date)
 // About 100 characters of kana, kanji and digits, different for every day.
 QString errandOf(int day)
 {
-    static const QString words[] = {QStringLiteral("歯医者"),       QStringLiteral("買い物"),
-                                    QStringLiteral("郵便局へ行く"), QStringLiteral("打ち合わせ"),
-                                    QStringLiteral("誕生日"),       QStringLiteral("ゴミ出し"),
-                                    QStringLiteral("銀行"),         QStringLiteral("図書館で本を返す")};
+    const QString words[] = {QStringLiteral("歯医者"),       QStringLiteral("買い物"),
+                             QStringLiteral("郵便局へ行く"), QStringLiteral("打ち合わせ"),
+                             QStringLiteral("誕生日"),       QStringLiteral("ゴミ出し"),
+                             QStringLiteral("銀行"),         QStringLiteral("図書館で本を返す")};
     QString text = QStringLiteral("%1日目：").arg(day);
     for (int i = 0; text.size() < 100; ++i)
         text += words[(day * 7 + i * 3) % 8] + u'、';
@@ -101,38 +105,57 @@ std::vector<double> alternating(int repetitions, const std::vector<std::function
     return medians;
 }
 
-QByteArray readBytes(const QString &path)
+// Reads the whole file into `buffer`, whose memory serves every read, as the program's reads share one.
+qsizetype readBytes(const QString &path, ReadBuffer &buffer)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0)
         qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
+    const qsizetype size = qsizetype(status.st_size);
+    char *data = buffer.room(size);
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t count = ::read(fd, data + done, size_t(size - done));
+        if (count <= 0)
+            qFatal("cannot read %s", qPrintable(path));
+        done += count;
+    }
+    ::close(fd);
+    return size;
 }
 
 // The durable floor of a save: what any save of the file that survives a crash does, without
 // looking at the content.
-void durableFloor(const QString &path, const QString &folder)
+void durableFloor(const QString &path, const QString &folder, ReadBuffer &buffer)
 {
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0 || ::flock(folderFd, LOCK_EX) != 0)
         qFatal("floor: cannot lock the folder");
-    const QByteArray bytes = readBytes(path);
+    const qsizetype size = readBytes(path, buffer);
+    const QByteArray bytes = buffer.bytes();
     const QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.floor.tmp"));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fdatasync(fd) != 0 ||
-        ::close(fd) != 0 || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(size)) != size || ::fdatasync(fd) != 0 || ::close(fd) != 0 ||
+        ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
         qFatal("floor: cannot save");
     ::fsync(folderFd);
     ::close(folderFd);
 }
 
-// A new modification time, so that QSettings reads the file again instead of answering from its cache.
-void touch(const QString &path)
-{
-    static long nanoseconds = 0;
-    const timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000 + (++nanoseconds), nanoseconds}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
+// A new modification time for each call, so that QSettings reads the file again instead of answering
+// from its cache.
+class Toucher {
+public:
+    void touch(const QString &path)
+    {
+        ++nanoseconds_;
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000 + nanoseconds_, nanoseconds_}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    }
+
+private:
+    long nanoseconds_ = 0;
+};
 
 struct Figures {
     double bytes = 0;
@@ -148,23 +171,28 @@ const char *verdict(bool met)
     return met ? "met" : "NOT MET";
 }
 
-Figures measure(const char *encoding, int years, bool withQSettings)
+Figures measure(const char *encoding, int years, bool withQSettings, Toucher &toucher)
 {
     const int days = int(firstDay.daysTo(firstDay.addYears(years)));
-    const int repetitions = years >= 100 ? 11 : 21;
+    // Small files: more rounds, as a millisecond of other work on the machine weighs more there.
+    const int repetitions = years >= 300 ? 11 : years >= 100 ? 21 : 41;
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
     const QString text = errandFileText(days);
-    const QByteArray bytes = qstrcmp(encoding, "UTF-8") == 0 ? text.toUtf8() : *Cp932Codec::encode(text);
+    const QByteArray bytes = qstrcmp(encoding, "UTF-8") == 0 ? text.toUtf8() : *Cp932Codec().encode(text);
     writeFile(path, bytes);
+    const QByteArray native = QFile::encodeName(path);
+    // As the program keeps one for all its reads; the floors have one of their own.
+    ReadBuffer buffer;
+    ReadBuffer floorBuffer;
     const auto day = [&](int i) { return dayKey(firstDay.addDays((days / 2 + 97 * i) % days)); };
 
     Figures figures;
     figures.bytes = double(bytes.size());
     const std::vector<double> reading =
-        alternating(repetitions, {[&](int) { readBytes(path); },
+        alternating(repetitions, {[&](int) { readBytes(path, floorBuffer); },
                                   [&](int i) {
-                                      if (ErrandFile(path).read(day(i), youzi).isEmpty())
+                                      if (ErrandFile(native, buffer).read(day(i), youzi).isEmpty())
                                           qFatal("day not found");
                                   },
                                   [&](int i) {
@@ -174,36 +202,38 @@ Figures measure(const char *encoding, int years, bool withQSettings)
                                       QStringList gridDays;
                                       for (int cell = 0; cell < 41; ++cell)
                                           gridDays.append(dayKey(gridStart.addDays(cell)));
-                                      ErrandFile(path).read(gridDays, youzi);
+                                      ErrandFile(native, buffer).read(gridDays, youzi);
                                   }});
     figures.read = reading[0];
     figures.open = reading[1];
     figures.search = reading[2];
     const std::vector<double> saving =
-        alternating(repetitions, {[&](int i) { ErrandFile(path).write(day(i), youzi, errandOf(i) + u'。'); },
-                                  [&](int) { durableFloor(path, folder.path()); }});
+        alternating(repetitions, {[&](int i) { ErrandFile(native, buffer).write(day(i), youzi, errandOf(i) + u'。'); },
+                                  [&](int) { durableFloor(path, folder.path(), floorBuffer); }});
     figures.save = saving[0];
     figures.floor = saving[1];
 
     std::printf("%s, %d years (%d sections, %.1f MB): reading the bytes %.2f ms\n", encoding, years, days,
                 figures.bytes / 1e6, figures.read);
-    const bool targeted = years >= 10;
-    std::printf("  save a day          %8.2f ms = %.2fx the durable floor (%.2f ms)%s\n", figures.save,
-                figures.save / figures.floor, figures.floor,
-                targeted ? (figures.save / figures.floor <= 1.15 ? "; target <= 1.15 met" : "; target <= 1.15 NOT MET")
-                         : "");
+    const double saveRatio = figures.save / figures.floor;
+    std::printf("  save a day          %8.2f ms = %.2fx the durable floor (%.2f ms)", figures.save, saveRatio,
+                figures.floor);
+    if (years >= 10)
+        std::printf("; target <= 1.35 %s", verdict(saveRatio <= 1.35));
+    std::printf("\n");
     if (withQSettings) {
+        // The same bytes, in a file of its own that the saves above have not touched.
         const QString copy = folder.filePath(QStringLiteral("qsettings.ini"));
-        writeFile(copy, text.toUtf8());
+        writeFile(copy, bytes);
         const std::vector<double> qsettings =
             alternating(repetitions, {[&](int i) {
-                                          touch(copy);
+                                          toucher.touch(copy);
                                           QSettings settings(copy, QSettings::IniFormat);
                                           if (settings.value(day(i) + u'/' + youzi).toString().isEmpty())
                                               qFatal("QSettings: day not found");
                                       },
                                       [&](int i) {
-                                          touch(copy);
+                                          toucher.touch(copy);
                                           QSettings settings(copy, QSettings::IniFormat);
                                           const QDate gridStart =
                                               firstDay.addDays((days / 3 + 31 * i) % std::max(1, days - 42));
@@ -211,9 +241,11 @@ Figures measure(const char *encoding, int years, bool withQSettings)
                                               settings.value(dayKey(gridStart.addDays(cell)) + u'/' + youzi);
                                       }});
         const auto line = [&](const char *what, double ours, double theirs) {
-            std::printf("  %-19s %8.2f ms = %.2fx the read; QSettings %.2f ms, %.1fx faster%s\n", what, ours,
-                        ours / figures.read, theirs, theirs / ours,
-                        targeted ? (theirs / ours >= 4 ? "; target >= 4x met" : "; target >= 4x NOT MET") : "");
+            std::printf("  %-19s %8.2f ms = %.2fx the read; QSettings %.2f ms, %.1fx faster", what, ours,
+                        ours / figures.read, theirs, theirs / ours);
+            if (years >= 10)
+                std::printf("; target >= 6x %s", verdict(theirs / ours >= 6));
+            std::printf("\n");
         };
         line("open a day", figures.open, qsettings[0]);
         line("search, 41 days", figures.search, qsettings[1]);
@@ -236,40 +268,112 @@ void hostileNames()
                     .arg(QChar(0x3041 + i / 20'000))
                     .arg(i);
     writeFile(path, text.toUtf8());
+    const QByteArray native = QFile::encodeName(path);
+    ReadBuffer buffer;
+    ReadBuffer floorBuffer;
     const std::vector<double> times = alternating(
-        11, {[&](int) { readBytes(path); },
-             [&](int i) { ErrandFile(path).read(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi); },
+        11, {[&](int) { readBytes(path, floorBuffer); },
+             [&](int i) { ErrandFile(native, buffer).read(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi); },
              [&](int i) {
-                 ErrandFile(path).write(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi, QStringLiteral("x"));
+                 ErrandFile(native, buffer)
+                     .write(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi, QStringLiteral("x"));
              }});
     std::printf("Names that differ only in other characters than ASCII (%d sections, %.1f MB):\n"
                 "  open a day %.2f ms = %.2fx the read (%.2f ms); save %.2f ms\n",
                 sections, double(text.toUtf8().size()) / 1e6, times[1], times[1] / times[0], times[0], times[2]);
 }
 
+struct Growth {
+    double open = 0;
+    double search = 0;
+    double save = 0;
+};
+
+QByteArray encoded(const char *encoding, const QString &text)
+{
+    return qstrcmp(encoding, "UTF-8") == 0 ? text.toUtf8() : *Cp932Codec().encode(text);
+}
+
+// Open, search and save on a 100-year and a 300-year file in turn, so that both meet the same load;
+// the cost of 300 years over the cost of 100.
+Growth growthRun(int run, const char *encoding, const QByteArray &hundredYears, const QByteArray &threeHundredYears)
+{
+    const QTemporaryDir folder;
+    struct Sized {
+        QString path;
+        QByteArray native;
+        int days;
+    } files[2];
+    const QByteArray *contents[2] = {&hundredYears, &threeHundredYears};
+    const int years[2] = {100, 300};
+    for (int f = 0; f < 2; ++f) {
+        files[f].path = folder.filePath(QStringLiteral("%1/hibinowa.INI").arg(years[f]));
+        QDir(folder.path()).mkdir(QString::number(years[f]));
+        writeFile(files[f].path, *contents[f]);
+        files[f].native = QFile::encodeName(files[f].path);
+        files[f].days = int(firstDay.daysTo(firstDay.addYears(years[f])));
+    }
+    ReadBuffer buffer;
+    const auto day = [&](const Sized &file, int i) {
+        return dayKey(firstDay.addDays((file.days / 2 + 97 * i) % file.days));
+    };
+    const auto open = [&](const Sized &file) {
+        return [&](int i) {
+            if (ErrandFile(file.native, buffer).read(day(file, i), youzi).isEmpty())
+                qFatal("day not found");
+        };
+    };
+    const auto search = [&](const Sized &file) {
+        return [&](int i) {
+            const QDate gridStart = firstDay.addDays((file.days / 3 + 31 * i) % (file.days - 42));
+            QStringList gridDays;
+            for (int cell = 0; cell < 41; ++cell)
+                gridDays.append(dayKey(gridStart.addDays(cell)));
+            ErrandFile(file.native, buffer).read(gridDays, youzi);
+        };
+    };
+    const auto save = [&](const Sized &file) {
+        return [&](int i) { ErrandFile(file.native, buffer).write(day(file, i), youzi, errandOf(i) + u'。'); };
+    };
+    const std::vector<double> t = alternating(
+        21, {open(files[0]), open(files[1]), search(files[0]), search(files[1]), save(files[0]), save(files[1])});
+    const Growth growth{t[1] / t[0], t[3] / t[2], t[5] / t[4]};
+    std::printf("  run %d, %-5s  open %6.2f -> %6.2f ms: %.2fx   search %6.2f -> %6.2f ms: %.2fx   save %6.2f -> "
+                "%6.2f ms: %.2fx\n",
+                run + 1, encoding, t[0], t[1], growth.open, t[2], t[3], growth.search, t[4], t[5], growth.save);
+    std::fflush(stdout);
+    return growth;
+}
+
 } // namespace
 
 int main()
 {
-    std::map<int, Figures> utf8;
-    for (const int years : {1, 10, 100}) {
-        utf8[years] = measure("UTF-8", years, true);
-        measure("CP932", years, false);
+    Toucher toucher;
+    for (const int years : {1, 10, 100, 300}) {
+        for (const char *encoding : {"UTF-8", "CP932"})
+            measure(encoding, years, years <= 100, toucher);
     }
-    utf8[300] = measure("UTF-8", 300, false);
 
-    std::printf("Growth, UTF-8 (cost of 300 years / cost of 100 years; file %.2fx; target <= 3.5x):\n",
-                utf8[300].bytes / utf8[100].bytes);
-    const auto growth = [&](const char *what, double Figures::*field) {
-        std::printf("  %-8s", what);
-        for (const int years : {1, 10, 100, 300})
-            std::printf(" %4d y %8.2f ms", years, utf8[years].*field);
-        const double ratio = utf8[300].*field / (utf8[100].*field);
-        std::printf("   300/100 = %.2fx, target %s\n", ratio, verdict(ratio <= 3.5));
-    };
-    growth("open", &Figures::open);
-    growth("search", &Figures::search);
-    growth("save", &Figures::save);
+    const QString hundredYears = errandFileText(int(firstDay.daysTo(firstDay.addYears(100))));
+    const QString threeHundredYears = errandFileText(int(firstDay.daysTo(firstDay.addYears(300))));
+    std::printf("Growth: the cost of 300 years over the cost of 100 years (the file is 3.0x; target <= 3.5x in "
+                "each run), the two sizes alternating:\n");
+    std::map<QByteArray, std::vector<Growth>> runs;
+    for (int run = 0; run < 3; ++run) {
+        for (const char *encoding : {"UTF-8", "CP932"})
+            runs[encoding].push_back(
+                growthRun(run, encoding, encoded(encoding, hundredYears), encoded(encoding, threeHundredYears)));
+    }
+    for (const char *encoding : {"UTF-8", "CP932"}) {
+        const auto verdictOf = [&](double Growth::*field) {
+            const std::vector<Growth> &growths = runs[encoding];
+            return verdict(std::all_of(growths.begin(), growths.end(),
+                                       [&](const Growth &growth) { return growth.*field <= 3.5; }));
+        };
+        std::printf("  %-5s in each of three runs: open %s, search %s, save %s\n", encoding, verdictOf(&Growth::open),
+                    verdictOf(&Growth::search), verdictOf(&Growth::save));
+    }
     hostileNames();
     return 0;
 }

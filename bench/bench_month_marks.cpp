@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     UnexpectedBoxes boxes;
-    const QString path = errandFilePath(); // beside the benchmark
+    const QString path = QFile::decodeName(errandFilePath().value_or(QByteArray())); // beside the benchmark
 
     ErrandStore errands(path);
     const Clock clock;
@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
             const qint64 marked = nanoseconds([&] { window.showErrandMarks(); });
             const qint64 opened = nanoseconds([&] {
                 volatile qsizetype size =
-                    ErrandFile(path).read(QStringLiteral("20200616"), QStringLiteral("Youzi")).size();
+                    ErrandFile(QFile::encodeName(path)).read(QStringLiteral("20200616"), QStringLiteral("Youzi")).size();
                 (void)size;
             });
             if (round >= 2) { // two warm-up rounds

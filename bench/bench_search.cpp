@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     UnexpectedBoxes boxes;
 
-    const QString path = errandFilePath(); // beside the benchmark
+    const QString path = QFile::decodeName(errandFilePath().value_or(QByteArray())); // beside the benchmark
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

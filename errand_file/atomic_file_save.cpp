@@ -1,254 +1,152 @@
 #include "errand_file/atomic_file_save.h"
 
 #include "app/app_error.h"
-#include "errand_file/file_descriptor.h"
 #include "errand_file/file_snapshot.h"
+#include "errand_file/folder_lock.h"
+#include "errand_file/save_refusal.h"
+#include "errand_file/temporary_file.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // QSaveFile would do the temporary file, the flush and the rename, but not the folder flush, the
-// ownership, the folder lock, the version check before the rename, nor tell why the system refused;
-// so this is a small save of our own.
+// ownership and attributes, the folder lock, the comparison before the rename, nor tell why the
+// system refused; so this is a small save of our own.
 
 namespace {
+
+using Reason = SaveRefusal::Reason;
 
 constexpr int saveAttempts = 5;
 constexpr int maximumLinkDepth = 40;
 
-const QString noFolderPermission = QStringLiteral("フォルダーに書き込む権限がありません");
-const QString readOnlyFile = QStringLiteral("ファイルが読み取り専用です");
-const QString diskFull = QStringLiteral("ディスクがいっぱいです");
-const QString missingFolder = QStringLiteral("ファイルを置くフォルダーがありません");
-const QString readOnlyFileSystem = QStringLiteral("ファイルシステムが読み取り専用です");
-const QString notAFile = QStringLiteral("同じ名前のフォルダーか、通常のファイルでないものがあります");
-const QString tooLarge = QStringLiteral("ファイルが 1 GiB を超えています");
-const QString unreadable = QStringLiteral("ファイルを読み取れません");
-const QString keptChanging = QStringLiteral("保存の間にほかのプログラムがファイルを書き換え続けました");
-const QString otherFailure = QStringLiteral("システムが書き込みを拒みました");
-
-class SaveRefused {
-public:
-    explicit SaveRefused(QString reason) : reason(std::move(reason)) {}
-    QString reason;
-};
-
-// The reason for a failed step of the save, from the error the system gave.
-[[noreturn]] void refuseFor(int error)
+QByteArray absolutePath(const QByteArray &path)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        throw SaveRefused(noFolderPermission);
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        throw SaveRefused(diskFull);
-    case ENOENT:
-    case ENOTDIR:
-        throw SaveRefused(missingFolder);
-    case EROFS:
-        throw SaveRefused(readOnlyFileSystem);
-    default:
-        throw SaveRefused(otherFailure);
-    }
+    if (path.startsWith('/'))
+        return path;
+    QByteArray folder(PATH_MAX, Qt::Uninitialized);
+    if (::getcwd(folder.data(), size_t(folder.size())) == nullptr)
+        SaveRefusal::throwFor(errno);
+    folder.truncate(qsizetype(qstrlen(folder.constData())));
+    return folder + '/' + path;
 }
 
-QString resolvedLinkTarget(const QString &path)
+QByteArray folderOf(const QByteArray &path)
 {
-    QString target = QFileInfo(path).absoluteFilePath();
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.sliced(path.lastIndexOf('/') + 1);
+}
+
+// The file a chain of symbolic links ends at; links that never end at anything else are refused.
+QByteArray resolvedLinkTarget(QByteArray path)
+{
     for (int depth = 0; depth < maximumLinkDepth; ++depth) {
-        const QFileInfo info(target);
-        if (!info.isSymLink())
-            break;
-        target = info.symLinkTarget();
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(path.constData(), link.data(), size_t(link.size()));
+        if (length <= 0 || length >= link.size())
+            return path;
+        link.truncate(length);
+        path = link.startsWith('/') ? link : folderOf(path) + '/' + link;
     }
-    return target;
+    throw SaveRefusal(Reason::LinkLoop);
 }
 
-// flock on the folder rather than on a lock file beside the errand file: nothing to create, to leave
-// behind or to clean up, and the kernel drops it with the process that holds it.
-class FolderLock {
-public:
-    explicit FolderLock(const QString &folder)
-        : folder_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (folder_.fd() < 0)
-            refuseFor(errno);
-        while (::flock(folder_.fd(), LOCK_EX) != 0) {
-            if (errno != EINTR)
-                refuseFor(errno);
-        }
-    }
-    int fd() const { return folder_.fd(); }
-
-private:
-    FileDescriptor folder_; // closing it releases the lock
-};
-
-QString temporaryPrefix(const QFileInfo &target)
+qint64 sizeOf(const FileSplice &splice)
 {
-    return u'.' + target.fileName() + u'.';
-}
-
-const QString temporarySuffix = QStringLiteral(".tmp");
-
-// Each is a whole copy of the file; an interrupted save cannot remove its own.
-void removeLeftoverTemporaries(const QFileInfo &target)
-{
-    const QString prefix = temporaryPrefix(target);
-    const QDir folder = target.absoluteDir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QString &name : names) {
-        if (!name.startsWith(prefix) || !name.endsWith(temporarySuffix))
-            continue;
-        bool isHex = false;
-        name.sliced(prefix.size(), name.size() - prefix.size() - temporarySuffix.size()).toULongLong(&isHex, 16);
-        if (isHex)
-            QFile::remove(folder.filePath(name));
-    }
-}
-
-// The temporary file the new content is written to; removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const QFileInfo &target)
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = QFile::encodeName(target.absolutePath() + u'/' + temporaryPrefix(target) +
-                                      QString::number(QRandomGenerator::global()->generate(), 16) + temporarySuffix);
-            // 0666 with the umask applied: the permissions a new file gets.
-            const int fd = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                file_ = std::make_unique<FileDescriptor>(fd);
-                return;
-            }
-            if (errno != EEXIST)
-                refuseFor(errno);
-        }
-        refuseFor(EEXIST);
-    }
-    ~TemporaryFile()
-    {
-        file_.reset();
-        if (!renamed_)
-            ::unlink(path_.constData());
-    }
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-
-    void write(QByteArrayView bytes)
-    {
-        while (!bytes.isEmpty()) {
-            const ssize_t written = ::write(file_->fd(), bytes.data(), size_t(bytes.size()));
-            if (written < 0 && errno != EINTR)
-                refuseFor(errno);
-            if (written > 0)
-                bytes = bytes.sliced(written);
-        }
-    }
-    void takeOwnerAndPermissionsOf(const FileSnapshot &existing)
-    {
-        if (::fchmod(file_->fd(), existing.mode & 07777) != 0)
-            refuseFor(errno);
-        // Only the superuser can give the file back to its owner; anybody else saves it as their own.
-        if (existing.owner != ::geteuid() || existing.group != ::getegid()) {
-            [[maybe_unused]] const int ignored = ::fchown(file_->fd(), existing.owner, existing.group);
-        }
-    }
-    void flushAndClose()
-    {
-        if (::fdatasync(file_->fd()) != 0 || !file_->close())
-            refuseFor(errno);
-    }
-    void renameTo(const QByteArray &target)
-    {
-        if (::rename(path_.constData(), target.constData()) != 0)
-            refuseFor(errno);
-        renamed_ = true;
-    }
-
-private:
-    QByteArray path_;
-    std::unique_ptr<FileDescriptor> file_;
-    bool renamed_ = false;
-};
-
-// Whether the file at the path is still the version that was read (or still missing).
-bool isUnchanged(const QByteArray &path, const FileSnapshot &read)
-{
-    struct stat status;
-    if (::stat(path.constData(), &status) != 0)
-        return errno == ENOENT && read.outcome == FileSnapshot::Outcome::Missing;
-    return read.outcome == FileSnapshot::Outcome::Read && FileVersion::of(status) == read.version;
+    qint64 size = 0;
+    for (const QByteArrayView piece : splice.pieces())
+        size += piece.size();
+    return size;
 }
 
 // Returns false when another program changed the file meanwhile; nothing was saved then.
-bool trySave(const QFileInfo &target, const std::function<FileSplice(QByteArray)> &edit)
+bool trySave(const QByteArray &target, const FolderLock &lock, ReadBuffer &buffer,
+             const std::function<FileSplice(QByteArray)> &edit)
 {
-    const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
-    FileSnapshot current = FileSnapshot::take(target.absoluteFilePath());
+    const FileSnapshot current = FileSnapshot::take(target, buffer);
     switch (current.outcome) {
     case FileSnapshot::Outcome::Read:
         // A file nobody may write is read-only for the superuser too, as it is on Windows.
-        if (::access(targetPath.constData(), W_OK) != 0 || (current.mode & 0222) == 0)
-            throw SaveRefused(readOnlyFile);
+        if (::access(target.constData(), W_OK) != 0)
+            throw SaveRefusal(errno == EROFS ? Reason::ReadOnlyFileSystem : Reason::ReadOnlyFile);
+        if ((current.mode & 0222) == 0)
+            throw SaveRefusal(Reason::ReadOnlyFile);
         break;
     case FileSnapshot::Outcome::Missing:
         break;
     case FileSnapshot::Outcome::Changed:
         return false;
     case FileSnapshot::Outcome::NotRegular:
-        throw SaveRefused(notAFile);
+        throw SaveRefusal(Reason::NotAFile);
+    case FileSnapshot::Outcome::LinkLoop:
+        throw SaveRefusal(Reason::LinkLoop);
     case FileSnapshot::Outcome::TooLarge:
-        throw SaveRefused(tooLarge);
+        throw SaveRefusal(Reason::TooLarge);
     case FileSnapshot::Outcome::Unreadable:
-        if (current.error == ENOTDIR)
-            throw SaveRefused(missingFolder);
-        throw SaveRefused(unreadable);
+        throw SaveRefusal(current.error == ENOTDIR ? Reason::MissingFolder : Reason::Unreadable);
     }
 
-    const FileSplice saved = edit(std::move(current.bytes));
-    TemporaryFile temporary(target);
+    const FileSplice saved = edit(current.bytes);
+    if (sizeOf(saved) > FileSnapshot::maximumSize)
+        throw SaveRefusal(Reason::ResultTooLarge);
+    const bool existing = current.outcome == FileSnapshot::Outcome::Read;
+    // A new file gets the permissions any new file gets (0666 less the umask or the folder's default
+    // ACL); a copy of an existing one nothing until it has that file's.
+    TemporaryFile temporary(lock.fd(), nameOf(target), existing ? 0600 : 0666);
+    if (existing)
+        temporary.takeAttributesOf(current);
     for (const QByteArrayView piece : saved.pieces())
         temporary.write(piece);
-    if (current.outcome == FileSnapshot::Outcome::Read)
-        temporary.takeOwnerAndPermissionsOf(current);
     temporary.flushAndClose();
-    if (!isUnchanged(targetPath, current))
+    if (!current.stillHolds(target))
         return false;
-    temporary.renameTo(targetPath);
+    temporary.renameTo(nameOf(target));
     return true;
 }
 
 } // namespace
 
-void saveAtomically(const QString &path, const std::function<FileSplice(QByteArray current)> &edit)
+void saveAtomically(const QByteArray &path, ReadBuffer &buffer,
+                    const std::function<FileSplice(QByteArray current)> &edit, const SaveOptions &options)
 {
-    // A file-size limit must fail the write, not end the program and lose the editor's text.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const QString shownPath = QFileInfo(path).absoluteFilePath();
+    QByteArray shownPath = path;
     try {
-        const QFileInfo target(resolvedLinkTarget(path));
-        const FolderLock lock(target.absolutePath());
-        removeLeftoverTemporaries(target);
+        shownPath = absolutePath(path);
+        const QByteArray target = resolvedLinkTarget(shownPath);
+        if (nameOf(target).isEmpty()) // "folder/" names the folder
+            throw SaveRefusal(Reason::NotAFile);
+        const FolderLock lock(folderOf(target), options.lockWait);
+        TemporaryFile::removeLeftovers(lock.fd(), nameOf(target));
         for (int attempt = 0; attempt < saveAttempts; ++attempt) {
-            if (trySave(target, edit)) {
+            if (trySave(target, lock, buffer, edit)) {
                 // Makes the rename durable. Some file systems cannot flush a folder; the new content
                 // is in place by then, so this is done as well as the system allows.
                 ::fsync(lock.fd());
                 return;
             }
         }
-        throw SaveRefused(keptChanging);
-    } catch (const SaveRefused &refusal) {
-        throw AppError(shownPath + QStringLiteral(" に書き込めません.\n") + refusal.reason);
+        throw SaveRefusal(Reason::KeptChanging);
+    } catch (const SaveRefusal &refusal) {
+        throw AppError(QFile::decodeName(shownPath) + QStringLiteral(" に書き込めません.\n") + refusal.text());
     }
+}
+
+void ignoreFileSizeLimitSignal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto icuName = "windows-31j";
@@ -21,6 +23,15 @@ char16_t singleByteCharacter(unsigned char byte)
     return 0;
 }
 
+// Single bytes that ICU's table maps as Windows does: all below 80 but the three it swaps, and the
+// half-width katakana.
+bool readByIcuAsByWindows(unsigned char byte)
+{
+    if (byte < 0x80)
+        return byte != 0x1A && byte != 0x1C && byte != 0x7F;
+    return byte >= 0xA1 && byte <= 0xDF;
+}
+
 std::optional<unsigned char> singleByteOf(char16_t c)
 {
     if (c < 0x80)
@@ -36,52 +47,80 @@ std::optional<unsigned char> singleByteOf(char16_t c)
     return std::nullopt;
 }
 
-// Opening an ICU converter costs far more than decoding an errand, and a search decodes dozens of
-// values: each thread keeps one of each, reset before every use.
-QStringDecoder &sharedDecoder()
-{
-    thread_local QStringDecoder decoder(icuName);
-    decoder.resetState();
-    return decoder;
-}
-
-QStringEncoder &sharedEncoder()
-{
-    thread_local QStringEncoder encoder(icuName);
-    encoder.resetState();
-    return encoder;
-}
-
 } // namespace
 
+QStringDecoder &Cp932Codec::decoder()
+{
+    if (!decoder_)
+        decoder_.emplace(icuName);
+    decoder_->resetState();
+    return *decoder_;
+}
+
+QStringEncoder &Cp932Codec::encoder()
+{
+    if (!encoder_)
+        encoder_.emplace(icuName);
+    encoder_->resetState();
+    return *encoder_;
+}
+
 QString Cp932Codec::decode(QByteArrayView bytes)
+{
+    return *decode(bytes, false);
+}
+
+std::optional<QString> Cp932Codec::decodeStrictly(QByteArrayView bytes)
+{
+    return decode(bytes, true);
+}
+
+std::optional<QString> Cp932Codec::decode(QByteArrayView bytes, bool strictly)
 {
     QString text;
     text.reserve(bytes.size());
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype size = bytes.size();
+    qsizetype reach = 0;
     qsizetype i = 0;
     while (i < size) {
-        const unsigned char byte = data[i];
-        if (byte < 0x80) {
-            text.append(QChar(byte));
-            ++i;
-        } else if (isLeadByte(byte) && i + 1 < size && isTrailByte(data[i + 1])) {
-            // A run of two-byte characters goes to ICU in one call.
-            qsizetype runEnd = i;
-            while (runEnd + 1 < size && isLeadByte(data[runEnd]) && isTrailByte(data[runEnd + 1]))
-                runEnd += 2;
-            QStringDecoder &decoder = sharedDecoder();
-            if (decoder.isValid())
-                text.append(decoder.decode(bytes.sliced(i, runEnd - i)));
-            else
-                text.append(QString((runEnd - i) / 2, QChar::ReplacementCharacter));
-            i = runEnd;
-        } else {
-            const char16_t single = singleByteCharacter(byte);
-            text.append(single ? QChar(single) : QChar::ReplacementCharacter);
-            ++i;
+        // The longest stretch from here that ICU reads as Windows does goes to ICU in one call. A
+        // stretch ends with a line once it has `reach` bytes, and each may reach twice as far as the one
+        // before: a strict decoding that fails in the first lines stops there, and a long text still
+        // takes few calls.
+        qsizetype end = i;
+        while (end < size) {
+            if ((data[end] == '\n' || data[end] == '\r') && end - i >= reach) {
+                ++end;
+                break;
+            }
+            if (isLeadByte(data[end])) {
+                if (end + 1 < size && isTrailByte(data[end + 1])) {
+                    end += 2;
+                    continue;
+                }
+                break;
+            }
+            if (!readByIcuAsByWindows(data[end]))
+                break;
+            ++end;
         }
+        const qsizetype decodedBefore = text.size();
+        if (end > i) {
+            reach = 2 * std::max(reach, end - i);
+            QStringDecoder &stretchDecoder = decoder();
+            if (stretchDecoder.isValid())
+                text.append(stretchDecoder.decode(bytes.sliced(i, end - i)));
+            else
+                text.append(QString(end - i, QChar::ReplacementCharacter));
+            i = end;
+        } else {
+            const unsigned char byte = data[i++];
+            const char16_t single = byte < 0x80 ? char16_t(byte) : singleByteCharacter(byte);
+            text.append(single || byte == 0 ? QChar(single) : QChar::ReplacementCharacter);
+        }
+        if (strictly && QStringView(text).sliced(decodedBefore).contains(QChar::ReplacementCharacter))
+            return std::nullopt;
     }
     return text;
 }
@@ -101,13 +140,13 @@ std::optional<QByteArray> Cp932Codec::encode(QStringView text)
         while (runEnd < text.size() && !singleByteOf(text[runEnd].unicode()))
             ++runEnd;
         const QStringView run = text.sliced(i, runEnd - i);
-        QStringEncoder &encoder = sharedEncoder();
-        if (!encoder.isValid())
+        QStringEncoder &runEncoder = encoder();
+        if (!runEncoder.isValid())
             return std::nullopt;
-        const QByteArray encoded = encoder.encode(run);
+        const QByteArray encoded = runEncoder.encode(run);
         // ICU refuses what the code page lacks; the read-back check also refuses a character that
         // would only come back as another one.
-        if (encoder.hasError() || encoded.size() != run.size() * 2 || decode(encoded) != run)
+        if (runEncoder.hasError() || encoded.size() != run.size() * 2 || decode(encoded) != run)
             return std::nullopt;
         bytes.append(encoded);
         i = runEnd;

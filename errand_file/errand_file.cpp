@@ -3,18 +3,24 @@
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/file_snapshot.h"
 #include "errand_file/ini_document.h"
+#include "errand_file/read_buffer.h"
 #include "errand_file/stored_value.h"
 
-ErrandFile::ErrandFile(QString path) : path_(std::move(path)) {}
+ErrandFile::ErrandFile(QByteArray path)
+    : path_(std::move(path)), ownBuffer_(std::make_unique<ReadBuffer>()), buffer_(*ownBuffer_)
+{
+}
+
+ErrandFile::ErrandFile(QByteArray path, ReadBuffer &buffer) : path_(std::move(path)), buffer_(buffer) {}
 
 ErrandFile::~ErrandFile() = default;
 
 const IniDocument &ErrandFile::document()
 {
     if (!document_) {
-        FileSnapshot file = FileSnapshot::takeSteady(path_);
-        document_ = std::make_unique<IniDocument>(file.outcome == FileSnapshot::Outcome::Read ? std::move(file.bytes)
-                                                                                              : QByteArray());
+        const FileSnapshot file = FileSnapshot::takeSteady(path_, buffer_);
+        document_ =
+            std::make_unique<IniDocument>(file.outcome == FileSnapshot::Outcome::Read ? file.bytes : QByteArray());
     }
     return *document_;
 }
@@ -33,10 +39,20 @@ QStringList ErrandFile::read(const QStringList &sections, const QString &key, co
     return errands;
 }
 
+QList<std::pair<QString, QString>> ErrandFile::readAll(const QString &key)
+{
+    QList<std::pair<QString, QString>> all;
+    for (const IniDocument::SectionValue &section : document().sectionValues(key))
+        if (section.value)
+            all.append({section.section, StoredValue::toErrand(*section.value)});
+    return all;
+}
+
 void ErrandFile::write(const QString &section, const QString &key, const QString &value)
 {
+    // Lets go of the bytes of the last read, so that the save reads into the same memory.
     document_.reset();
-    saveAtomically(path_, [&](QByteArray current) {
+    saveAtomically(path_, buffer_, [&](QByteArray current) {
         return IniDocument(std::move(current)).withValue(section, key, StoredValue::fromErrand(value));
     });
 }

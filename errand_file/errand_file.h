@@ -1,15 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
 class IniDocument;
+class ReadBuffer;
 
 // The access object of the errand file: one per user action, released before the action's handler
-// ends. Constructing it never touches the file and cannot fail.
+// ends. Constructing it never touches the file and cannot fail. `path` is the system's bytes, never
+// decoded (errand_file_path.h).
 class ErrandFile {
 public:
-    explicit ErrandFile(QString path);
+    // Reads go into a buffer of this object's own.
+    explicit ErrandFile(QByteArray path);
+    // Reads go into `buffer`, which must outlive this object: a caller that reads the file again and
+    // again keeps one buffer for all its reads.
+    ErrandFile(QByteArray path, ReadBuffer &buffer);
     ~ErrandFile();
     ErrandFile(const ErrandFile &) = delete;
     ErrandFile &operator=(const ErrandFile &) = delete;
@@ -25,6 +32,10 @@ public:
     // for a month's days.
     QStringList read(const QStringList &sections, const QString &key, const QString &defaultValue = QString());
 
+    // Every section's value of `key`, in the file's order (sections without the key left out), as
+    // read() gives them. One walk over the file.
+    QList<std::pair<QString, QString>> readAll(const QString &key);
+
     // Saves one value: atomic, durable, locked against other copies of the program, and changing no
     // byte of the file that it need not change (atomic_file_save.h). Throws
     // AppError("<full path> に書き込めません.\n<reason>") when the system refuses; nothing on disk
@@ -34,6 +45,8 @@ public:
 private:
     const IniDocument &document();
 
-    QString path_;
+    QByteArray path_;
+    std::unique_ptr<ReadBuffer> ownBuffer_;
+    ReadBuffer &buffer_;
     std::unique_ptr<IniDocument> document_;
 };

@@ -1,11 +1,17 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
+#include <optional>
+
+// Paths here are the bytes the system gives and takes, never decoded: a folder whose name is not
+// valid UTF-8 (a name written on an older system in EUC-JP or Shift_JIS) still names that folder.
 
 // Where the errands live: the executable's path with its extension replaced by ".INI". The extension
-// is everything from the last "." after the last path separator; a name without "." gets ".INI"
-// appended. "/opt/x/hibinowa" -> "/opt/x/hibinowa.INI", "cal.exe" -> "cal.INI".
-QString errandFilePathFor(const QString &executablePath);
+// is everything from the last "." after the last "/"; a name without "." gets ".INI" appended.
+// "/opt/x/hibinowa" -> "/opt/x/hibinowa.INI", "cal.exe" -> "cal.INI".
+QByteArray errandFilePathFor(const QByteArray &executablePath);
 
-// The errand file of the running program (QCoreApplication::applicationFilePath()).
-QString errandFilePath();
+// The errand file of the running program, beside the executable the kernel started (the link
+// /proc/self/exe). An executable replaced or removed while the program runs still names its folder.
+// nullopt when the kernel cannot tell the executable's path; nothing may then be saved anywhere.
+std::optional<QByteArray> errandFilePath();

@@ -1,6 +1,9 @@
 #include "errand_file/errand_store.h"
 
+#include "app/app_error.h"
 #include "errand_file/errand_file.h"
+
+#include <QFile>
 
 namespace {
 
@@ -11,17 +14,39 @@ QString errandKey()
 
 } // namespace
 
+ErrandStore::ErrandStore(const QString &path) : path_(QFile::encodeName(path)) {}
+
+QString ErrandStore::path() const
+{
+    return path_ ? QFile::decodeName(*path_) : QString();
+}
+
 QString ErrandStore::errandOf(const QString &section) const
 {
-    return ErrandFile(path_).read(section, errandKey());
+    return path_ ? ErrandFile(*path_, buffer_).read(section, errandKey()) : QString();
 }
 
 QStringList ErrandStore::errandsOf(const QStringList &sections) const
 {
-    return ErrandFile(path_).read(sections, errandKey());
+    return path_ ? ErrandFile(*path_, buffer_).read(sections, errandKey()) : QStringList(sections.size(), QString());
+}
+
+QList<DatedErrand> ErrandStore::allErrands() const
+{
+    QList<DatedErrand> errands;
+    if (!path_)
+        return errands;
+    for (const auto &[section, errand] : ErrandFile(*path_, buffer_).readAll(errandKey())) {
+        const QDate day = QDate::fromString(section, QStringLiteral("yyyyMMdd"));
+        if (section.size() == 8 && day.isValid() && !errand.isEmpty())
+            errands.append({day, errand});
+    }
+    return errands;
 }
 
 void ErrandStore::save(const QString &section, const QString &errand)
 {
-    ErrandFile(path_).write(section, errandKey(), errand);
+    if (!path_)
+        throw AppError(QStringLiteral("用事のファイルの場所がわからないため、保存できません"));
+    ErrandFile(*path_, buffer_).write(section, errandKey(), errand);
 }

@@ -1,17 +1,31 @@
 #pragma once
 
+#include "errand_file/dated_errand.h"
+#include "errand_file/read_buffer.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The errand file as the windows use it: one object for the program's life, built by main() from the
 // file's path and handed to both windows (tests hand in one in a temporary folder). Each call opens
-// the file, reads or saves, and releases it before returning; nothing is cached between calls. Every
-// errand is the "Youzi" value of its day's section.
+// the file, reads or saves, and releases it before returning; nothing is cached between calls but the
+// memory that reads go into. Every errand is the "Youzi" value of its day's section.
 class ErrandStore {
 public:
-    explicit ErrandStore(QString path) : path_(std::move(path)) {}
+    // The file at `path`, the system's bytes (errand_file_path.h). nullopt: the program could not tell
+    // where its file is; then every day reads empty and every save is refused, so that no errand is
+    // ever written anywhere else.
+    explicit ErrandStore(std::optional<QByteArray> path) : path_(std::move(path)) {}
+    // The file at a path given as text, for paths that are valid UTF-8.
+    explicit ErrandStore(const QString &path);
 
-    const QString &path() const { return path_; }
+    // The path for people to read (the message of a refused save, a title).
+    QString path() const;
+    // Whether the program knows where its file is.
+    bool knowsItsFile() const { return path_.has_value(); }
 
     // The errand saved under `section` ("YYYYMMDD"), or the empty text. Never fails.
     QString errandOf(const QString &section) const;
@@ -19,10 +33,15 @@ public:
     // errandOf for each of `sections`, in their order, from one read of the file.
     QStringList errandsOf(const QStringList &sections) const;
 
+    // Every day that holds a non-empty errand, in the file's order, from one read. Sections that name
+    // no day ("YYYYMMDD" of a real date) are left out.
+    QList<DatedErrand> allErrands() const;
+
     // Saves the errand of one day, changing no other byte of the file. Throws the write error
     // AppError("<path> に書き込めません.\n<reason>") when the system refuses; nothing changes then.
     void save(const QString &section, const QString &errand);
 
 private:
-    QString path_;
+    std::optional<QByteArray> path_;
+    mutable ReadBuffer buffer_;
 };

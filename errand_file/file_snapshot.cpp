@@ -1,10 +1,10 @@
 #include "errand_file/file_snapshot.h"
 
-#include "errand_file/file_descriptor.h"
+#include "errand_file/read_buffer.h"
 
-#include <QFile>
-
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,10 +17,12 @@ bool sameTime(const timespec &a, const timespec &b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool readFully(int fd, char *data, qsizetype size)
+// Reads `size` bytes from `offset`; false with errno 0 when the file ends first, else with the
+// system's error.
+bool readFully(int fd, char *data, qsizetype size, off_t offset)
 {
     while (size > 0) {
-        const ssize_t count = ::read(fd, data, size_t(size));
+        const ssize_t count = ::pread(fd, data, size_t(size), offset);
         if (count < 0 && errno == EINTR)
             continue;
         if (count == 0)
@@ -29,8 +31,22 @@ bool readFully(int fd, char *data, qsizetype size)
             return false;
         data += count;
         size -= count;
+        offset += count;
     }
     return true;
+}
+
+// What is at a path that could not be opened: a socket, say, cannot be opened at all.
+FileSnapshot::Outcome outcomeOfFailedOpen(const QByteArray &path, int error)
+{
+    if (error == ENOENT)
+        return FileSnapshot::Outcome::Missing;
+    if (error == ELOOP)
+        return FileSnapshot::Outcome::LinkLoop;
+    struct stat status;
+    if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        return FileSnapshot::Outcome::NotRegular;
+    return FileSnapshot::Outcome::Unreadable;
 }
 
 } // namespace
@@ -46,15 +62,20 @@ bool FileVersion::operator==(const FileVersion &other) const
            sameTime(changed, other.changed);
 }
 
-FileSnapshot FileSnapshot::take(const QString &path)
+FileSnapshot FileSnapshot::take(const QByteArray &path, ReadBuffer &buffer)
 {
     FileSnapshot snapshot;
     // Non-blocking, so that opening a FIFO does not wait for a writer; regular files ignore it.
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat before;
-    if (file.fd() < 0 || ::fstat(file.fd(), &before) != 0) {
+    FileDescriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd() < 0) {
         snapshot.error = errno;
-        snapshot.outcome = snapshot.error == ENOENT ? Outcome::Missing : Outcome::Unreadable;
+        snapshot.outcome = outcomeOfFailedOpen(path, snapshot.error);
+        return snapshot;
+    }
+    struct stat before;
+    if (::fstat(file.fd(), &before) != 0) {
+        snapshot.error = errno;
+        snapshot.outcome = Outcome::Unreadable;
         return snapshot;
     }
     snapshot.version = FileVersion::of(before);
@@ -69,14 +90,14 @@ FileSnapshot FileSnapshot::take(const QString &path)
         snapshot.outcome = Outcome::TooLarge;
         return snapshot;
     }
-    QByteArray bytes(qsizetype(before.st_size), Qt::Uninitialized);
-    struct stat after;
-    if (!readFully(file.fd(), bytes.data(), bytes.size())) {
+    const qsizetype size = qsizetype(before.st_size);
+    if (!readFully(file.fd(), buffer.room(size), size, 0)) {
         // Ending before the size it had when opened, the file changed; else the system failed the read.
         snapshot.error = errno;
         snapshot.outcome = snapshot.error == 0 ? Outcome::Changed : Outcome::Unreadable;
         return snapshot;
     }
+    struct stat after;
     if (::fstat(file.fd(), &after) != 0) {
         snapshot.error = errno;
         snapshot.outcome = Outcome::Unreadable;
@@ -87,14 +108,35 @@ FileSnapshot FileSnapshot::take(const QString &path)
         return snapshot;
     }
     snapshot.outcome = Outcome::Read;
-    snapshot.bytes = std::move(bytes);
+    snapshot.bytes = buffer.bytes();
+    snapshot.file = std::move(file);
     return snapshot;
 }
 
-FileSnapshot FileSnapshot::takeSteady(const QString &path)
+FileSnapshot FileSnapshot::takeSteady(const QByteArray &path, ReadBuffer &buffer)
 {
-    FileSnapshot snapshot = take(path);
+    FileSnapshot snapshot = take(path, buffer);
     for (int attempt = 1; attempt < steadyAttempts && snapshot.outcome == Outcome::Changed; ++attempt)
-        snapshot = take(path);
+        snapshot = take(path, buffer);
     return snapshot;
+}
+
+bool FileSnapshot::stillHolds(const QByteArray &path) const
+{
+    struct stat status;
+    if (::stat(path.constData(), &status) != 0)
+        return errno == ENOENT && outcome == Outcome::Missing;
+    if (outcome != Outcome::Read || !(FileVersion::of(status) == version))
+        return false;
+    // The same inode as the one read, so its descriptor reads what the path holds now.
+    std::array<char, 64 * 1024> piece;
+    for (qsizetype at = 0; at < bytes.size(); at += qsizetype(piece.size())) {
+        const qsizetype size = std::min(qsizetype(piece.size()), bytes.size() - at);
+        if (!readFully(file.fd(), piece.data(), size, off_t(at)) ||
+            std::memcmp(piece.data(), bytes.constData() + at, size_t(size)) != 0)
+            return false;
+    }
+    // Nor may it have grown meanwhile.
+    char beyond;
+    return ::pread(file.fd(), &beyond, 1, off_t(bytes.size())) == 0;
 }

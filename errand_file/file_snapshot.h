@@ -1,9 +1,12 @@
 #pragma once
 
+#include "errand_file/file_descriptor.h"
+
 #include <QByteArray>
-#include <QString>
 
 #include <sys/stat.h>
+
+class ReadBuffer;
 
 // What tells one version of a file from another: which file it is, its size and when its content and
 // its inode last changed, to the nanosecond.
@@ -24,7 +27,8 @@ struct FileSnapshot {
     enum class Outcome {
         Read,
         Missing,    // nothing at the path
-        NotRegular, // a folder, a FIFO, a device...: never opened for blocking reads
+        NotRegular, // a folder, a FIFO, a socket, a device...: never opened for blocking reads
+        LinkLoop,   // symbolic links that lead to each other and never to a file
         TooLarge,   // above maximumSize: never read
         Unreadable, // error holds errno
         Changed,    // another program changed the file while it was read
@@ -33,11 +37,17 @@ struct FileSnapshot {
     // No errand file comes near this; a larger file would only be a stress on memory.
     static constexpr qint64 maximumSize = qint64(1) << 30;
 
-    // Reads the file at `path`, following symbolic links. The version is compared before and after
-    // the read; a change there gives Changed and no bytes.
-    static FileSnapshot take(const QString &path);
+    // Reads the file at `path` (the system's bytes), following symbolic links, into `buffer`. The
+    // version is compared before and after the read; a change there gives Changed and no bytes.
+    static FileSnapshot take(const QByteArray &path, ReadBuffer &buffer);
     // The same, taken again while the file changes, a few times; then the last outcome (Changed).
-    static FileSnapshot takeSteady(const QString &path);
+    static FileSnapshot takeSteady(const QByteArray &path, ReadBuffer &buffer);
+
+    // Whether `path` still holds exactly what this snapshot read: the same file, of the same version,
+    // with the same bytes, read again piece by piece (a program that rewrites a file in place stamps
+    // its times when its write starts, so a read during that write can pass the version check); or,
+    // for a snapshot of a missing file, that it is still missing.
+    bool stillHolds(const QByteArray &path) const;
 
     Outcome outcome = Outcome::Missing;
     QByteArray bytes; // the whole file when outcome is Read
@@ -46,4 +56,5 @@ struct FileSnapshot {
     uid_t owner = 0;
     gid_t group = 0;
     int error = 0;
+    FileDescriptor file; // the file read, open for reading as long as the snapshot lives (Read only)
 };

@@ -1,5 +1,6 @@
 #include "errand_file/ini_document.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -39,18 +40,20 @@ bool isLineBreak(char16_t c)
     return c == u'\r' || c == u'\n';
 }
 
-template <typename Text> qsizetype skipBlanks(Text text, qsizetype from, qsizetype to)
+// [begin, end) without the blanks at either end.
+template <typename Text> std::pair<qsizetype, qsizetype> withoutBlanks(Text text, qsizetype begin, qsizetype end)
 {
-    while (from < to && isBlank(unitAt(text, from)))
-        ++from;
-    return from;
+    while (begin < end && isBlank(unitAt(text, begin)))
+        ++begin;
+    while (end > begin && isBlank(unitAt(text, end - 1)))
+        --end;
+    return {begin, end};
 }
 
-template <typename Text> qsizetype trimBlanksBefore(Text text, qsizetype from, qsizetype to)
+template <typename View> View withoutBlanks(View text)
 {
-    while (to > from && isBlank(unitAt(text, to - 1)))
-        --to;
-    return to;
+    const auto [begin, end] = withoutBlanks(text, 0, text.size());
+    return text.sliced(begin, end - begin);
 }
 
 template <typename Text> qsizetype lineEnd(Text text, qsizetype from)
@@ -96,18 +99,17 @@ QString foldedAscii(QString name)
     return name;
 }
 
-template <typename View> View withoutBlanks(View text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(unitAt(text, begin)))
-        ++begin;
-    while (end > begin && isBlank(unitAt(text, end - 1)))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 } // namespace
+
+template <typename Text> IniDocument::Line IniDocument::lineAt(Text text, qsizetype begin)
+{
+    const qsizetype end = lineEnd(text, begin);
+    qsizetype next = end;
+    if (end < text.size())
+        next =
+            unitAt(text, end) == u'\r' && end + 1 < text.size() && unitAt(text, end + 1) == u'\n' ? end + 2 : end + 1;
+    return Line{begin, end, next};
+}
 
 template <typename Work> auto IniDocument::withText(Work &&work) const
 {
@@ -122,10 +124,10 @@ IniDocument::IniDocument(QByteArray fileBytes)
     if (encoding_.isUtf16())
         utf16Text_ = encoding_.decode(QByteArrayView(bytes_).sliced(contentBegin_));
     withText([this](auto text) {
-        const qsizetype end = lineEnd(text, 0);
-        const bool crLf = end == text.size() ||
-                          (unitAt(text, end) == u'\r' && end + 1 < text.size() && unitAt(text, end + 1) == u'\n');
-        lineBreak_ = *encoding_.encode(crLf ? QStringLiteral("\r\n") : QString(QChar(unitAt(text, end))));
+        // A file without a line break gets CR LF, as a new one does.
+        const Line first = lineAt(text, 0);
+        const bool crLf = first.next == first.end || first.next - first.end == 2;
+        lineBreak_ = *encoding_.encode(crLf ? QStringLiteral("\r\n") : QString(QChar(unitAt(text, first.end))));
     });
 }
 
@@ -142,7 +144,8 @@ qsizetype IniDocument::byteOffset(qsizetype unit) const
 }
 
 // Appends the name of a header whose "[" is just before `begin`: up to the first "]", without blanks
-// around it. Headers of ASCII characters, all that the program writes, need no decoder.
+// around it. A header of ASCII characters (as the program writes them) is its own name; any other is
+// decoded before looking for "]", which can be the second byte of a CP932 character.
 void IniDocument::appendSectionName(QString &names, QByteArrayView text, qsizetype begin, qsizetype end) const
 {
     const QByteArrayView rest = text.sliced(begin, end - begin);
@@ -152,7 +155,6 @@ void IniDocument::appendSectionName(QString &names, QByteArrayView text, qsizety
         names.append(QLatin1String(name.data(), name.size()));
         return;
     }
-    // Decoded before looking for "]", which can be the second byte of a CP932 character.
     const QString decodedRest = decoded(begin, end);
     appendSectionName(names, QStringView(decodedRest), 0, decodedRest.size());
 }
@@ -165,8 +167,7 @@ void IniDocument::appendSectionName(QString &names, QStringView text, qsizetype 
 }
 
 // One walk over the headers, which ends once every name asked for has been found. The names asked for
-// are few (a month's days) and kept sorted: a header's name is looked for by comparing it with a few
-// of them, cheaper than hashing every header of the file.
+// are kept sorted, so that a header's name is looked for among them by a binary search.
 template <typename Text>
 QHash<QString, qsizetype> IniDocument::findSections(Text text, const QStringList &sections) const
 {
@@ -201,22 +202,13 @@ template <typename Text> std::optional<qsizetype> IniDocument::findSection(Text 
 template <typename Text>
 IniDocument::KeySearch IniDocument::findKey(Text text, qsizetype section, QStringView key) const
 {
-    const auto lineFrom = [&](qsizetype begin) {
-        const qsizetype end = lineEnd(text, begin);
-        qsizetype next = end;
-        if (end < text.size())
-            next = unitAt(text, end) == u'\r' && end + 1 < text.size() && unitAt(text, end + 1) == u'\n' ? end + 2
-                                                                                                         : end + 1;
-        return Line{begin, end, next};
-    };
     const QString wanted = foldedAscii(key.toString());
     KeySearch search;
-    search.lastKeyLine = lineFrom(section); // the header, until a key line follows it
-    search.lastKeyLine->begin = section;
+    search.lastKeyLine = lineAt(text, section); // the header, until a key line follows it
     for (qsizetype begin = search.lastKeyLine->next; begin < text.size();) {
-        const Line line = lineFrom(begin);
+        const Line line = lineAt(text, begin);
         begin = line.next;
-        const qsizetype first = skipBlanks(text, line.begin, line.end);
+        const qsizetype first = withoutBlanks(text, line.begin, line.end).first;
         if (first < line.end && unitAt(text, first) == u'[')
             break; // the next section
         if (first == line.end || unitAt(text, first) == u';')
@@ -225,7 +217,8 @@ IniDocument::KeySearch IniDocument::findKey(Text text, qsizetype section, QStrin
         if (equals == line.end)
             continue;
         search.lastKeyLine = line;
-        if (foldedAscii(decoded(first, trimBlanksBefore(text, first, equals))) == wanted) {
+        const auto [nameBegin, nameEnd] = withoutBlanks(text, first, equals);
+        if (foldedAscii(decoded(nameBegin, nameEnd)) == wanted) {
             search.matchingLine = line;
             search.valueBegin = equals + 1;
             break;
@@ -255,6 +248,28 @@ QList<std::optional<QString>> IniDocument::values(const QStringList &sections, Q
             }
             result.append(std::move(value));
         }
+        return result;
+    });
+}
+
+QList<IniDocument::SectionValue> IniDocument::sectionValues(QStringView key) const
+{
+    return withText([&](auto text) {
+        QList<SectionValue> result;
+        QSet<QString> seen;
+        QString name;
+        forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
+            name.truncate(0);
+            appendSectionName(name, text, bracket + 1, end);
+            if (seen.contains(foldedAscii(name)))
+                return true;
+            seen.insert(foldedAscii(name));
+            const KeySearch search = findKey(text, bracket, key);
+            result.append({name, search.matchingLine
+                                     ? std::optional(unwrapped(decoded(search.valueBegin, search.matchingLine->end)))
+                                     : std::nullopt});
+            return true;
+        });
         return result;
     });
 }
@@ -301,33 +316,18 @@ std::optional<FileSplice> IniDocument::spliceFor(Text text, QStringView section,
     return FileSplice{bytes_, byteOffset(text.size()), 0, inserted};
 }
 
-// A CP932 file is one that is not valid UTF-8; an edit must not make it valid UTF-8 with other than
-// ASCII characters, or those would read differently. The edit's ends touch ASCII bytes only (a line
-// break, "=" or the end of the file), so the file is valid UTF-8 exactly when each piece is.
-bool IniDocument::wouldReadAsUtf8(const FileSplice &splice) const
-{
-    if (encoding_.kind() != TextEncoding::Kind::Cp932)
-        return false;
-    const auto pieces = splice.pieces();
-    const auto isValidUtf8 = [](QByteArrayView piece) {
-        return QUtf8StringView(piece.data(), piece.size()).isValidUtf8();
-    };
-    const auto hasNonAscii = [](QByteArrayView piece) {
-        return std::any_of(piece.begin(), piece.end(),
-                           [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-    };
-    return std::all_of(pieces.begin(), pieces.end(), isValidUtf8) &&
-           std::any_of(pieces.begin(), pieces.end(), hasNonAscii);
-}
-
 FileSplice IniDocument::withValue(QStringView section, QStringView key, QStringView value) const
 {
     const std::optional<FileSplice> splice = withText([&](auto text) { return spliceFor(text, section, key, value); });
-    if (splice && !wouldReadAsUtf8(*splice))
+    // The edit's joins follow an ASCII byte or come before a line break, so no character spans one.
+    if (splice && TextEncoding::of(splice->pieces()).kind() == encoding_.kind())
         return *splice;
-    // Only a CP932 file gets here: UTF-8 and UTF-16 hold every character.
+    // Only a CP932 file or a UTF-8 file without a byte order mark gets here: their encoding is decided
+    // by their bytes, which the edit would change. A byte order mark decides for good.
+    if (encoding_.kind() == TextEncoding::Kind::Utf8)
+        return IniDocument(TextEncoding(TextEncoding::Kind::Utf8WithBom).byteOrderMark() + bytes_)
+            .withValue(section, key, value);
     Q_ASSERT(encoding_.kind() == TextEncoding::Kind::Cp932);
     const TextEncoding utf16(TextEncoding::Kind::Utf16Le);
-    const IniDocument promoted(utf16.byteOrderMark() + *utf16.encode(encoding_.decode(bytes_)));
-    return promoted.withValue(section, key, value);
+    return IniDocument(utf16.byteOrderMark() + *utf16.encode(encoding_.decode(bytes_))).withValue(section, key, value);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -38,13 +39,23 @@ public:
     // value() for each of `sections`, in their order, from one walk over the headers.
     QList<std::optional<QString>> values(const QStringList &sections, QStringView key) const;
 
+    // Every section once, in the file's order: its name as written, and the value of the first `key`
+    // in it (nullopt where it has none). A name that comes again is the first one's, as for value().
+    struct SectionValue {
+        QString section;
+        std::optional<QString> value;
+    };
+    QList<SectionValue> sectionValues(QStringView key) const;
+
     // The file with `value` stored, as written, under `key` in `section`: the value of the first
     // matching key is replaced; else a "key=value" line follows the section's last key line (or its
     // header); else the section and the key are appended at the end, after a line break that ends the
     // last line if it had none. New lines end with the file's own line break (CR LF in a new file).
     // A CP932 file that cannot take the text, or that would then read as UTF-8, is rewritten whole as
-    // UTF-16LE with a byte order mark. Names must be single-line, without "]" (section) or "="
-    // (key), and without blanks around them; the value must hold no line break.
+    // UTF-16LE with a byte order mark; a UTF-8 file without a byte order mark that would then read as
+    // CP932 (text_encoding.h) gets the UTF-8 mark in front and keeps all its bytes after it. Names
+    // must be single-line, without "]" (section) or "=" (key), and without blanks around them; the
+    // value must hold no line break.
     FileSplice withValue(QStringView section, QStringView key, QStringView value) const;
 
     // What the reader makes of the raw text after "=": blanks around it dropped, then one pair of
@@ -70,6 +81,7 @@ private:
     template <typename Text> std::optional<qsizetype> findSection(Text text, QStringView section) const;
     void appendSectionName(QString &names, QByteArrayView text, qsizetype begin, qsizetype end) const;
     void appendSectionName(QString &names, QStringView text, qsizetype begin, qsizetype end) const;
+    template <typename Text> static Line lineAt(Text text, qsizetype begin);
     template <typename Text> KeySearch findKey(Text text, qsizetype section, QStringView key) const;
     template <typename Text>
     std::optional<FileSplice> spliceFor(Text text, QStringView section, QStringView key, QStringView value) const;
@@ -78,7 +90,6 @@ private:
 
     QString decoded(qsizetype begin, qsizetype end) const;
     qsizetype byteOffset(qsizetype unit) const;
-    bool wouldReadAsUtf8(const FileSplice &splice) const;
 
     QByteArray bytes_;
     TextEncoding encoding_;

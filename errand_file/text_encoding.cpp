@@ -5,15 +5,132 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
+
+#include <simdjson.h>
+
+namespace {
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    return simdjson::validate_utf8(bytes.data(), size_t(bytes.size()));
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()));
+}
+
+struct CharacterRange {
+    char32_t first;
+    char32_t last;
+};
+
+// Beyond Latin-1, what people write in an errand (TextEncoding::of()), in order.
+constexpr CharacterRange plausibleRanges[] = {
+    {0x200D, 0x200D},   // zero-width joiner, in emoji
+    {0x2010, 0x205E},   // dashes, quotation marks, ‥ …, ※, and the line separator
+    {0x2100, 0x23FF},   // letter-like symbols (℃ №), Roman numerals, arrows, mathematical signs
+    {0x2460, 0x27BF},   // circled numbers, box drawing, shapes (■ ○), symbols (★ ♪)
+    {0x3000, 0x30FF},   // Japanese punctuation, hiragana, katakana
+    {0x31F0, 0x9FFF},   // small katakana, circled and squared signs (㈱ ㍉), CJK ideographs
+    {0xF900, 0xFAFF},   // CJK compatibility ideographs (the IBM kanji of CP932)
+    {0xFE00, 0xFE0F},   // variation selectors
+    {0xFF01, 0xFFEF},   // full-width and half-width forms
+    {0x1F000, 0x1FAFF}, // emoji
+    {0x20000, 0x3FFFF}, // more CJK ideographs
+};
+
+bool isPlausible(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 0x20 && c < 0x7F) || c == u'\t' || c == u'\r' || c == u'\n';
+    if (c < 0x100) // of Latin-1, only the signs that Japanese text has as well
+        return c == 0xA7 || c == 0xA8 || c == 0xB0 || c == 0xB1 || c == 0xB4 || c == 0xB6 || c == 0xD7 || c == 0xF7;
+    for (const CharacterRange &range : plausibleRanges) {
+        if (c < range.first)
+            return false;
+        if (c <= range.last)
+            return true;
+    }
+    return false;
+}
+
+qsizetype implausibleCharacters(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        count += isPlausible(c) ? 0 : 1;
+    }
+    return count;
+}
+
+// Whether valid UTF-8, of which some is not ASCII, is better read as CP932.
+bool readsBetterAsCp932(std::span<const QByteArrayView> pieces, Cp932Codec &cp932)
+{
+    qsizetype cp932Score = 0;
+    qsizetype utf8Score = 0;
+    for (const QByteArrayView piece : pieces) {
+        // Stops at the first line with a byte that is no CP932, as in almost any real UTF-8 file with
+        // Japanese, and then decides without reading the rest.
+        const std::optional<QString> text = cp932.decodeStrictly(piece);
+        if (!text)
+            return false;
+        cp932Score += implausibleCharacters(*text);
+        utf8Score += implausibleCharacters(QString::fromUtf8(piece));
+    }
+    return cp932Score < utf8Score;
+}
+
+// The first bytes of the pieces, as many as a byte order mark has.
+QByteArray leadingBytes(std::span<const QByteArrayView> pieces)
+{
+    QByteArray bytes;
+    for (const QByteArrayView piece : pieces) {
+        bytes.append(piece.first(std::min<qsizetype>(piece.size(), 3 - bytes.size())));
+        if (bytes.size() == 3)
+            break;
+    }
+    return bytes;
+}
+
+} // namespace
+
+TextEncoding::TextEncoding(Kind kind)
+    : TextEncoding(kind, kind == Kind::Cp932 ? std::make_shared<Cp932Codec>() : nullptr)
+{
+}
+
+TextEncoding::TextEncoding(Kind kind, std::shared_ptr<Cp932Codec> cp932) : kind_(kind), cp932_(std::move(cp932)) {}
+
 TextEncoding TextEncoding::of(QByteArrayView fileBytes)
 {
-    if (fileBytes.startsWith("\xFF\xFE"))
+    return of(std::span<const QByteArrayView>(&fileBytes, 1));
+}
+
+TextEncoding TextEncoding::of(std::span<const QByteArrayView> pieces)
+{
+    const QByteArray start = leadingBytes(pieces);
+    if (start.startsWith("\xFF\xFE"))
         return TextEncoding(Kind::Utf16Le);
-    if (fileBytes.startsWith("\xFE\xFF"))
+    if (start.startsWith("\xFE\xFF"))
         return TextEncoding(Kind::Utf16Be);
-    if (fileBytes.startsWith("\xEF\xBB\xBF"))
+    if (start.startsWith("\xEF\xBB\xBF"))
         return TextEncoding(Kind::Utf8WithBom);
-    return TextEncoding(QUtf8StringView(fileBytes.data(), fileBytes.size()).isValidUtf8() ? Kind::Utf8 : Kind::Cp932);
+    // No character spans a join, so the whole is valid UTF-8 exactly when each piece is.
+    if (!std::all_of(pieces.begin(), pieces.end(), isValidUtf8))
+        return TextEncoding(Kind::Cp932);
+    if (std::all_of(pieces.begin(), pieces.end(), isAscii))
+        return TextEncoding(Kind::Utf8);
+    auto cp932 = std::make_shared<Cp932Codec>();
+    if (readsBetterAsCp932(pieces, *cp932))
+        return TextEncoding(Kind::Cp932, std::move(cp932));
+    return TextEncoding(Kind::Utf8);
 }
 
 QByteArray TextEncoding::byteOrderMark() const
@@ -43,7 +160,7 @@ QString TextEncoding::decode(QByteArrayView bytes) const
         return decoder.decode(bytes);
     }
     case Kind::Cp932:
-        return Cp932Codec::decode(bytes);
+        return cp932_->decode(bytes);
     case Kind::Utf16Le:
     case Kind::Utf16Be: {
         // Copied unit by unit rather than through a decoder, so that every unit, even a lone
@@ -66,7 +183,7 @@ std::optional<QByteArray> TextEncoding::encode(QStringView text) const
     case Kind::Utf8WithBom:
         return text.toUtf8();
     case Kind::Cp932:
-        return Cp932Codec::encode(text);
+        return cp932_->encode(text);
     case Kind::Utf16Le:
     case Kind::Utf16Be: {
         QByteArray bytes(text.size() * 2, Qt::Uninitialized);

@@ -2,23 +2,37 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <span>
 
-// The character encoding of an errand file and the conversions of one piece of its text.
+class Cp932Codec;
+
+// The character encoding of an errand file and the conversions of one piece of its text. Copies share
+// one converter; like the codec, an encoding is for one thread at a time.
 class TextEncoding {
 public:
     enum class Kind { Utf8, Utf8WithBom, Cp932, Utf16Le, Utf16Be };
 
-    explicit TextEncoding(Kind kind) : kind_(kind) {}
+    explicit TextEncoding(Kind kind);
 
     // The one place a file's encoding is decided. A byte order mark decides first (FF FE: UTF-16LE,
-    // FE FF: UTF-16BE, EF BB BF: UTF-8). Else valid UTF-8 is UTF-8: a new, empty file and a file of
-    // nothing but ASCII too, as the program writes new files in UTF-8. Anything else is CP932, the
-    // Japanese Windows code page, which a file written there in Japanese is.
+    // FE FF: UTF-16BE, EF BB BF: UTF-8). Bytes that are not valid UTF-8 are CP932, the Japanese
+    // Windows code page, which a file written there in Japanese is. Valid UTF-8 is UTF-8 (a new,
+    // empty file and a file of nothing but ASCII too, as the program writes new files in UTF-8),
+    // except when the bytes are CP932 just as well and read as CP932 they are more plausibly what
+    // people write: Windows reads such a file as CP932, and short Japanese text in CP932 is often
+    // valid UTF-8 by chance ("ﾃｽ" is C3 BD, which is also "ý"). Plausible are ASCII, kana, the CJK
+    // ideographs, Japanese punctuation and symbols, full- and half-width forms, the line separator
+    // and emoji; stray Latin-1 letters, Greek, Samaritan and the like are not. The reading with fewer
+    // implausible characters wins, UTF-8 when they tie.
     static TextEncoding of(QByteArrayView fileBytes);
+    // The same for a file given in pieces that follow each other, without joining them, where no
+    // character spans a join (as in an edit's splice, whose joins follow an ASCII byte or come before
+    // a line break).
+    static TextEncoding of(std::span<const QByteArrayView> pieces);
 
     Kind kind() const { return kind_; }
-    bool operator==(const TextEncoding &other) const = default;
 
     QByteArray byteOrderMark() const;
     bool isUtf16() const { return kind_ == Kind::Utf16Le || kind_ == Kind::Utf16Be; }
@@ -29,5 +43,8 @@ public:
     std::optional<QByteArray> encode(QStringView text) const;
 
 private:
+    TextEncoding(Kind kind, std::shared_ptr<Cp932Codec> cp932);
+
     Kind kind_;
+    std::shared_ptr<Cp932Codec> cp932_; // CP932 only
 };

@@ -10,9 +10,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-inline QString testErrandFilePath()
+// The system's bytes, as ErrandFile takes them; the test programs live in folders with UTF-8 names.
+inline QByteArray testErrandFilePath()
 {
-    return errandFilePath();
+    const std::optional<QByteArray> path = errandFilePath();
+    if (!path)
+        qFatal("the test program's own path is unknown");
+    return *path;
 }
 
 inline void removeTestErrandFile()

@@ -4,7 +4,9 @@
 #include "app/app_error.h"
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
-#include "errand_file/errand_file_path.h"
+#include "errand_file/file_snapshot.h"
+#include "errand_file/read_buffer.h"
+#include "file_attributes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+#include <QScopeGuard>
+
 #include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +65,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 struct ErrandFolder {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("hibinowa.INI"));
+    QByteArray native = QFile::encodeName(path);
 
     explicit ErrandFolder(const QString &fixtureName = QString())
     {
@@ -74,8 +84,6 @@ class TestErrandFile : public QObject {
     Q_OBJECT
 
 private slots:
-    void errandFilePathFor_data();
-    void errandFilePathFor();
     void readingRules_data();
     void readingRules();
     void lineEnds_data();
@@ -88,45 +96,30 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void firstSaveCreatesTheFile();
+    void folderWhoseNameIsNotUtf8();
     void savingTwiceKeepsOneSectionWithOneKey();
     void oneObjectReadsTheFileOnce();
+    void readsShareOneBuffer();
     void readAfterWriteSeesTheSave();
     void refusedSave_data();
     void refusedSave();
+    void saveRefusedThatWouldPassTheSizeLimit();
+    void saveRefusedOnReadOnlyFileSystem();
+    void saveRefusedWhileAnotherProcessHoldsTheLock();
     void linkStaysALink();
-    void permissionsAreKept();
+    void attributesAreKept_data();
+    void attributesAreKept();
     void unreadableFileReadsAsMissing_data();
     void unreadableFileReadsAsMissing();
     void fileCreatedByTheProgramStaysUtf8();
     void namesDifferingOnlyInOtherCharacters();
-    void leftoverTemporaryFilesAreRemoved();
-    void garbageLockFileIsIgnored();
+    void filesBesideTheErrandFile_data();
+    void filesBesideTheErrandFile();
+    void snapshotStillHolds_data();
+    void snapshotStillHolds();
     void saveStartsOverWhenTheFileChangesMeanwhile();
     void saveRefusedWhenTheFileKeepsChanging();
 };
-
-void TestErrandFile::errandFilePathFor_data()
-{
-    QTest::addColumn<QString>("executable");
-    QTest::addColumn<QString>("errandFile");
-    QTest::newRow("no extension") << "/opt/x/hibinowa"
-                                  << "/opt/x/hibinowa.INI";
-    QTest::newRow("extension replaced") << "cal.exe"
-                                        << "cal.INI";
-    QTest::newRow("renamed executable") << "/home/u/bin/mycal.bin"
-                                        << "/home/u/bin/mycal.INI";
-    QTest::newRow("last dot only") << "/opt/x/cal.tar.exe"
-                                   << "/opt/x/cal.tar.INI";
-    QTest::newRow("dot in a folder name") << "/opt/x.y/hibinowa"
-                                          << "/opt/x.y/hibinowa.INI";
-}
-
-void TestErrandFile::errandFilePathFor()
-{
-    QFETCH(QString, executable);
-    QFETCH(QString, errandFile);
-    QCOMPARE(::errandFilePathFor(executable), errandFile);
-}
 
 void TestErrandFile::readingRules_data()
 {
@@ -187,7 +180,7 @@ void TestErrandFile::readingRules()
     QFETCH(QString, key);
     QFETCH(std::optional<QString>, value);
     const ErrandFolder folder(QStringLiteral("reading_rules.ini"));
-    ErrandFile file(folder.path);
+    ErrandFile file(folder.native);
     const QString fallback = QStringLiteral("(default)");
     QCOMPARE(file.read(section, key, fallback), value.value_or(fallback));
     // The same among other days, all read in one walk.
@@ -208,7 +201,7 @@ void TestErrandFile::lineEnds()
 {
     QFETCH(QString, fixtureName);
     const ErrandFolder folder(fixtureName);
-    ErrandFile file(folder.path);
+    ErrandFile file(folder.native);
     QCOMPARE(file.read(QStringLiteral("20260101"), youzi), QStringLiteral("one"));
     QCOMPARE(file.read(QStringLiteral("20260102"), youzi), QStringLiteral("two"));
 }
@@ -225,6 +218,11 @@ void TestErrandFile::encodingsRead_data()
     QTest::newRow("UTF-16BE") << "utf16be.ini" << errand;
     QTest::newRow("CP932 extensions and single bytes")
         << "cp932_extensions.ini" << QStringLiteral("～①∥－￢髙ﾊﾝｶｸ\u0080\uF8F0\uF8F1");
+    // Valid UTF-8 by chance, as short CP932 text often is; Windows reads these as CP932.
+    QTest::newRow("CP932 half-width katakana that are valid UTF-8 (not ý)")
+        << "cp932_looks_utf8.ini" << QStringLiteral("ﾃｽ");
+    QTest::newRow("CP932 kanji and katakana that are valid UTF-8 (not U+0803 A)")
+        << "cp932_looks_utf8_kanji.ini" << QStringLiteral("燿ア");
 }
 
 void TestErrandFile::encodingsRead()
@@ -232,8 +230,10 @@ void TestErrandFile::encodingsRead()
     QFETCH(QString, fixtureName);
     QFETCH(QString, expected);
     const ErrandFolder folder(fixtureName);
-    ErrandFile file(folder.path);
-    QCOMPARE(file.read(QStringLiteral("20260616"), youzi), expected);
+    ErrandFile file(folder.native);
+    const QString day =
+        fixtureName.startsWith(u"cp932_looks_utf8") ? QStringLiteral("20240616") : QStringLiteral("20260616");
+    QCOMPARE(file.read(day, youzi), expected);
 }
 
 void TestErrandFile::savedBytes_data()
@@ -251,6 +251,16 @@ void TestErrandFile::savedBytes_data()
             << name + ".ini"
             << "20260618" << QStringLiteral("郵便局") << name + ".appended.ini";
     }
+    QTest::newRow("CP932 that looks like UTF-8 stays CP932 (half-width katakana)")
+        << "cp932_looks_utf8.ini"
+        << "20240617" << QStringLiteral("歯医者") << "cp932_looks_utf8.appended.ini";
+    QTest::newRow("CP932 that looks like UTF-8 stays CP932 (kanji)")
+        << "cp932_looks_utf8_kanji.ini"
+        << "20240617" << QStringLiteral("歯医者") << "cp932_looks_utf8_kanji.appended.ini";
+    // "é" is C3 A9 in UTF-8, which is "ﾃｩ" in CP932: without its mark the file would read as CP932.
+    QTest::newRow("UTF-8 that would read as CP932 gets its byte order mark")
+        << "ascii.ini"
+        << "20260617" << QStringLiteral("café") << "ascii.latin1.ini";
     QTest::newRow("CP932 that cannot take an emoji becomes UTF-16LE")
         << "cp932.ini"
         << "20260618" << QStringLiteral("誕生日🎂") << "cp932.emoji.ini";
@@ -287,7 +297,7 @@ void TestErrandFile::savedBytes()
     QFETCH(QString, value);
     QFETCH(QString, after);
     const ErrandFolder folder(before);
-    ErrandFile(folder.path).write(section, youzi, value);
+    ErrandFile(folder.native).write(section, youzi, value);
     QCOMPARE(fileBytes(folder.path), fixture(after));
     QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
 }
@@ -295,9 +305,9 @@ void TestErrandFile::savedBytes()
 void TestErrandFile::emojiTurnsCp932IntoUtf16KeepingOtherErrands()
 {
     const ErrandFolder folder(QStringLiteral("cp932.ini"));
-    ErrandFile(folder.path).write(QStringLiteral("20260618"), youzi, QStringLiteral("誕生日🎂"));
+    ErrandFile(folder.native).write(QStringLiteral("20260618"), youzi, QStringLiteral("誕生日🎂"));
     QVERIFY(fileBytes(folder.path).startsWith("\xFF\xFE"));
-    ErrandFile file(folder.path);
+    ErrandFile file(folder.native);
     QCOMPARE(file.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
     QCOMPARE(file.read(QStringLiteral("20260618"), youzi), QStringLiteral("誕生日🎂"));
@@ -308,6 +318,8 @@ void TestErrandFile::roundTrip_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("readBack");
+    QTest::addColumn<QString>("keptDay");
+    QTest::addColumn<QString>("keptErrand");
     const QString longErrand = QString(10'000, QChar(u'あ'));
     const struct {
         const char *name;
@@ -329,11 +341,29 @@ void TestErrandFile::roundTrip_data()
         {"empty", QString(), QString()},
         {"emoji", QStringLiteral("🎂🎉"), QStringLiteral("🎂🎉")},
         {"starting with U+FEFF", QStringLiteral("\uFEFF印"), QStringLiteral("\uFEFF印")},
+        {"Latin-1 letters, also CP932 half-width katakana", QStringLiteral("café ý"), QStringLiteral("café ý")},
+        {"half-width katakana", QStringLiteral("ﾃｽﾄ"), QStringLiteral("ﾃｽﾄ")},
     };
-    for (const char *start : {"", "utf8.ini", "utf8_bom.ini", "cp932.ini", "utf16le.ini", "utf16be.ini"}) {
+    // Each file with the errand it holds on the 16th of a June, which the save must keep.
+    const struct {
+        const char *name;
+        const char *day;
+        QString errand;
+    } starts[] = {
+        {"", "", QString()},
+        {"ascii.ini", "20260616", QStringLiteral("dentist")},
+        {"utf8.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"utf8_bom.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"cp932.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"utf16le.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"utf16be.ini", "20260616", QStringLiteral("歯医者 ～ ①")},
+        {"cp932_looks_utf8.ini", "20240616", QStringLiteral("ﾃｽ")},
+    };
+    for (const auto &start : starts) {
         for (const auto &v : values)
-            QTest::addRow("%s in %s", v.name, *start ? start : "new file")
-                << QString::fromLatin1(start) << v.value << v.readBack;
+            QTest::addRow("%s in %s", v.name, *start.name ? start.name : "new file")
+                << QString::fromLatin1(start.name) << v.value << v.readBack << QString::fromLatin1(start.day)
+                << start.errand;
     }
 }
 
@@ -342,46 +372,88 @@ void TestErrandFile::roundTrip()
     QFETCH(QString, before);
     QFETCH(QString, value);
     QFETCH(QString, readBack);
+    QFETCH(QString, keptDay);
+    QFETCH(QString, keptErrand);
     const ErrandFolder folder(before);
-    ErrandFile(folder.path).write(QStringLiteral("20260617"), youzi, value);
-    ErrandFile file(folder.path);
+    ErrandFile(folder.native).write(QStringLiteral("20260617"), youzi, value);
+    ErrandFile file(folder.native);
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), readBack);
-    if (!before.isEmpty())
-        QCOMPARE(file.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
+    if (!keptDay.isEmpty())
+        QCOMPARE(file.read(keptDay, youzi), keptErrand);
 }
 
 void TestErrandFile::firstSaveCreatesTheFile()
 {
     const ErrandFolder folder;
-    QCOMPARE(ErrandFile(folder.path).read(QStringLiteral("20260616"), youzi), QString());
+    QCOMPARE(ErrandFile(folder.native).read(QStringLiteral("20260616"), youzi), QString());
     QCOMPARE(folder.entries(), QStringList());
-    ErrandFile(folder.path).write(QStringLiteral("20260616"), youzi, QStringLiteral("歯医者"));
+    ErrandFile(folder.native).write(QStringLiteral("20260616"), youzi, QStringLiteral("歯医者"));
     QCOMPARE(fileBytes(folder.path), QByteArray("[20260616]\r\nYouzi=歯医者\r\n"));
     QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
+}
+
+// The path goes to the system as the bytes it was given: 日本 in EUC-JP, which no decoding would keep.
+void TestErrandFile::folderWhoseNameIsNotUtf8()
+{
+    const ErrandFolder root;
+    const QByteArray folder = QFile::encodeName(root.dir.path()) + "/\xC6\xFC\xCB\xDC";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray path = folder + "/hibinowa.INI";
+    // QTemporaryDir cannot name what is in such a folder.
+    const auto removal = qScopeGuard([&] {
+        ::unlink(path.constData());
+        ::rmdir(folder.constData());
+    });
+    ErrandFile(path).write(QStringLiteral("20260616"), youzi, QStringLiteral("歯医者"));
+    QCOMPARE(ErrandFile(path).read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者"));
+    struct stat status;
+    QCOMPARE(::stat(path.constData(), &status), 0);
+    QCOMPARE(qint64(status.st_size), qint64(QByteArray("[20260616]\r\nYouzi=歯医者\r\n").size()));
 }
 
 void TestErrandFile::savingTwiceKeepsOneSectionWithOneKey()
 {
     const ErrandFolder folder;
-    ErrandFile(folder.path).write(QStringLiteral("20260616"), youzi, QStringLiteral("一回目"));
-    ErrandFile(folder.path).write(QStringLiteral("20260616"), youzi, QStringLiteral("二回目"));
+    ErrandFile(folder.native).write(QStringLiteral("20260616"), youzi, QStringLiteral("一回目"));
+    ErrandFile(folder.native).write(QStringLiteral("20260616"), youzi, QStringLiteral("二回目"));
     QCOMPARE(fileBytes(folder.path), QByteArray("[20260616]\r\nYouzi=二回目\r\n"));
 }
 
 void TestErrandFile::oneObjectReadsTheFileOnce()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
-    ErrandFile file(folder.path);
+    ErrandFile file(folder.native);
     QCOMPARE(file.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
     writeBytes(folder.path, "[20260617]\r\nYouzi=changed meanwhile\r\n");
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
-    QCOMPARE(ErrandFile(folder.path).read(QStringLiteral("20260617"), youzi), QStringLiteral("changed meanwhile"));
+    QCOMPARE(ErrandFile(folder.native).read(QStringLiteral("20260617"), youzi), QStringLiteral("changed meanwhile"));
+}
+
+// Reading again through the same buffer takes no new memory once nothing holds the last read; an object
+// that still holds its read keeps it when another reads through the same buffer.
+void TestErrandFile::readsShareOneBuffer()
+{
+    const ErrandFolder folder(QStringLiteral("utf8.ini"));
+    ReadBuffer buffer;
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
+    const auto memory = quintptr(buffer.bytes().constData());
+    // Memory of the same size taken meanwhile: what a read that freed its memory would have given back.
+    const QByteArray meanwhile(fixture(QStringLiteral("utf8.ini")).size(), 'x');
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
+    QCOMPARE(quintptr(buffer.bytes().constData()), memory);
+
+    ErrandFile holder(folder.native, buffer);
+    QCOMPARE(holder.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
+    writeBytes(folder.path, "[20260616]\r\nYouzi=changed meanwhile\r\n");
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260616"), youzi),
+             QStringLiteral("changed meanwhile"));
+    QCOMPARE(holder.read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
 }
 
 void TestErrandFile::readAfterWriteSeesTheSave()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
-    ErrandFile file(folder.path);
+    ErrandFile file(folder.native);
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
     file.write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋"));
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), QStringLiteral("八百屋"));
@@ -394,10 +466,13 @@ void TestErrandFile::refusedSave_data()
 {
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder where the file should be")
-        << "folder" << QStringLiteral("同じ名前のフォルダーか、通常のファイルでないものがあります");
-    QTest::newRow("a FIFO where the file should be")
-        << "fifo" << QStringLiteral("同じ名前のフォルダーか、通常のファイルでないものがあります");
+    const QString notAFile = QStringLiteral("同じ名前のフォルダーか、通常のファイルでないものがあります");
+    QTest::newRow("a folder where the file should be") << "folder" << notAFile;
+    QTest::newRow("a FIFO where the file should be") << "fifo" << notAFile;
+    QTest::newRow("a socket where the file should be") << "socket" << notAFile;
+    QTest::newRow("a path that names a folder") << "folder path" << notAFile;
+    QTest::newRow("symbolic links that lead to each other")
+        << "link loop" << QStringLiteral("通常のファイルでなく、循環するシンボリックリンクがあります");
     QTest::newRow("folder path through a regular file")
         << "not a folder" << QStringLiteral("ファイルを置くフォルダーがありません");
     QTest::newRow("missing folder") << "missing folder" << QStringLiteral("ファイルを置くフォルダーがありません");
@@ -416,7 +491,23 @@ void TestErrandFile::refusedSave()
         QVERIFY(QDir().mkdir(path));
     } else if (obstacle == u"fifo") {
         QVERIFY(QFile::remove(path));
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        QCOMPARE(::mkfifo(folder.native.constData(), 0666), 0);
+    } else if (obstacle == u"socket") {
+        QVERIFY(QFile::remove(path));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(folder.native.size()) < sizeof(address.sun_path));
+        qstrcpy(address.sun_path, folder.native.constData());
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QCOMPARE(::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        ::close(socket);
+    } else if (obstacle == u"link loop") {
+        const QString other = folder.dir.filePath(QStringLiteral("other.INI"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(other, path));
+        QVERIFY(QFile::link(path, other));
+    } else if (obstacle == u"folder path") {
+        path = folder.dir.path() + u'/';
     } else if (obstacle == u"not a folder") {
         path = folder.path + QStringLiteral("/hibinowa.INI");
     } else if (obstacle == u"missing folder") {
@@ -431,7 +522,7 @@ void TestErrandFile::refusedSave()
     const QByteArray bytesBefore = fileState(folder.path);
 
     try {
-        ErrandFile(path).write(QStringLiteral("20260616"), youzi, QStringLiteral("書けないはず"));
+        ErrandFile(QFile::encodeName(path)).write(QStringLiteral("20260616"), youzi, QStringLiteral("書けないはず"));
         QFAIL("the save was not refused");
     } catch (const AppError &error) {
         QCOMPARE(error.message(), path + QStringLiteral(" に書き込めません.\n") + reason);
@@ -440,23 +531,145 @@ void TestErrandFile::refusedSave()
     QCOMPARE(fileState(folder.path), bytesBefore);
 }
 
+// The reader takes files up to 1 GiB; a save must not make one it would refuse. The file is sparse and
+// the edit adds one byte without parsing it.
+void TestErrandFile::saveRefusedThatWouldPassTheSizeLimit()
+{
+    const ErrandFolder folder;
+    writeBytes(folder.path, QByteArray());
+    QVERIFY(QFile::resize(folder.path, FileSnapshot::maximumSize));
+    ReadBuffer buffer;
+    try {
+        saveAtomically(folder.native, buffer, [](const QByteArray &current) {
+            return FileSplice{current, current.size(), 0, QByteArray("\n")};
+        });
+        QFAIL("the save was not refused");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(),
+                 folder.path + QStringLiteral(" に書き込めません.\n保存するとファイルが上限の 1 GiB を超えます"));
+    }
+    QCOMPARE(QFileInfo(folder.path).size(), FileSnapshot::maximumSize);
+    QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
+}
+
+// A read-only file system refuses even the superuser, and the reason says so rather than blaming the
+// file. Needs a file system mounted for the test, which only the superuser can do.
+void TestErrandFile::saveRefusedOnReadOnlyFileSystem()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a read-only file system takes the superuser");
+    const ErrandFolder folder;
+    const QString mountPoint = folder.dir.filePath(QStringLiteral("mounted"));
+    QVERIFY(QDir().mkdir(mountPoint));
+    const auto mount = [](const QStringList &arguments) {
+        QProcess process;
+        process.start(QStringLiteral("mount"), arguments);
+        return process.waitForFinished(30'000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    };
+    if (!mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1m"),
+                QStringLiteral("tmpfs"), mountPoint}))
+        QSKIP("this system does not let the test mount a tmpfs (a container without the right to mount)");
+    const QString path = mountPoint + QStringLiteral("/hibinowa.INI");
+    writeBytes(path, fixture(QStringLiteral("utf8.ini")));
+    const bool readOnly = mount({QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint});
+    std::optional<QString> message;
+    if (readOnly) {
+        try {
+            ErrandFile(QFile::encodeName(path))
+                .write(QStringLiteral("20260616"), youzi, QStringLiteral("書けないはず"));
+        } catch (const AppError &error) {
+            message = error.message();
+        }
+    }
+    const QByteArray bytesAfter = fileBytes(path);
+    QProcess::execute(QStringLiteral("umount"), {mountPoint});
+    QVERIFY2(readOnly, "the tmpfs could not be made read-only");
+    QCOMPARE(message,
+             std::optional<QString>(path + QStringLiteral(" に書き込めません.\nファイルシステムが読み取り専用です")));
+    QCOMPARE(bytesAfter, fixture(QStringLiteral("utf8.ini")));
+}
+
+// Another process holds the folder's lock and does not let go: the save waits a while, then is
+// refused instead of freezing the program.
+void TestErrandFile::saveRefusedWhileAnotherProcessHoldsTheLock()
+{
+    const ErrandFolder folder(QStringLiteral("utf8.ini"));
+    QProcess holder;
+    // One process that holds the lock (no fork), so that ending it ends the lock.
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), folder.dir.path(), QStringLiteral("-c"),
+                                           QStringLiteral("echo locked; exec sleep 60")});
+    QVERIFY2(holder.waitForReadyRead(30'000), "flock (util-linux) did not take the lock");
+    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+    std::optional<QString> message;
+    ReadBuffer buffer;
+    try {
+        saveAtomically(
+            folder.native, buffer,
+            [](const QByteArray &current) {
+                return FileSplice{current, 0, 0, QByteArray("; saved\r\n")};
+            },
+            SaveOptions{std::chrono::milliseconds(100)});
+    } catch (const AppError &error) {
+        message = error.message();
+    }
+    holder.kill();
+    holder.waitForFinished(30'000);
+    QCOMPARE(message,
+             std::optional<QString>(
+                 folder.path + QStringLiteral(" に書き込めません.\nほかのプログラムがこのファイルを使っています。")));
+    QCOMPARE(fileBytes(folder.path), fixture(QStringLiteral("utf8.ini")));
+}
+
 void TestErrandFile::linkStaysALink()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     const QString link = folder.dir.filePath(QStringLiteral("link.INI"));
     QVERIFY(QFile::link(folder.path, link));
-    ErrandFile(link).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋 ～ ②"));
+    ErrandFile(QFile::encodeName(link)).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋 ～ ②"));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(fileBytes(folder.path), fixture(QStringLiteral("utf8.replaced.ini")));
 }
 
-void TestErrandFile::permissionsAreKept()
+// Everything the new version of the file must have of the old one: its mode, its owner (when the
+// superuser saves), its ACL and its user attributes; and nothing the folder would give a new file.
+void TestErrandFile::attributesAreKept_data()
 {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<QString>("acl");
+    QTest::addColumn<QByteArray>("userAttribute");
+    QTest::addColumn<QString>("folderDefaultAcl");
+    QTest::newRow("mode") << 0640 << -1 << QString() << QByteArray() << QString();
+    QTest::newRow("set-group-ID bit") << 02660 << -1 << QString() << QByteArray() << QString();
+    QTest::newRow("another owner's, saved by the superuser") << 0644 << 65534 << QString() << QByteArray() << QString();
+    QTest::newRow("ACL") << 0640 << -1 << QStringLiteral("u:nobody:rw,g:nogroup:r") << QByteArray() << QString();
+    QTest::newRow("user attributes") << 0600 << -1 << QString() << QByteArray("user.origin=windows") << QString();
+    QTest::newRow("no ACL from the folder's default ACL")
+        << 0600 << -1 << QString() << QByteArray() << QStringLiteral("u:nobody:rwx");
+}
+
+void TestErrandFile::attributesAreKept()
+{
+    QFETCH(int, mode);
+    QFETCH(int, owner);
+    QFETCH(QString, acl);
+    QFETCH(QByteArray, userAttribute);
+    QFETCH(QString, folderDefaultAcl);
+    if (owner >= 0 && ::geteuid() != 0)
+        QSKIP("giving a file to another user takes the superuser");
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
-    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-    QVERIFY(QFile::setPermissions(folder.path, permissions));
-    ErrandFile(folder.path).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋"));
-    QCOMPARE(QFile::permissions(folder.path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), permissions);
+    const QString unsupported = setFileAttributes(folder.native, mode, owner, acl, userAttribute);
+    if (!unsupported.isEmpty())
+        QSKIP(qPrintable(unsupported));
+    if (!folderDefaultAcl.isEmpty() &&
+        QProcess::execute(QStringLiteral("setfacl"),
+                          {QStringLiteral("-d"), QStringLiteral("-m"), folderDefaultAcl, folder.dir.path()}) != 0)
+        QSKIP("setfacl (Debian package acl) is missing, or this file system has no ACLs");
+    const QByteArray attributes = fileAttributes(folder.native);
+    ErrandFile(folder.native).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋 ～ ②"));
+    QCOMPARE(fileBytes(folder.path), fixture(QStringLiteral("utf8.replaced.ini")));
+    QCOMPARE(fileAttributes(folder.native), attributes);
 }
 
 void TestErrandFile::unreadableFileReadsAsMissing_data()
@@ -480,7 +693,7 @@ void TestErrandFile::unreadableFileReadsAsMissing()
     } else {
         QVERIFY(QFile::resize(folder.path, (qint64(1) << 30) + 1));
     }
-    QCOMPARE(ErrandFile(folder.path).read(QStringLiteral("20260616"), youzi, QStringLiteral("(none)")),
+    QCOMPARE(ErrandFile(folder.native).read(QStringLiteral("20260616"), youzi, QStringLiteral("(none)")),
              QStringLiteral("(none)"));
 }
 
@@ -489,9 +702,9 @@ void TestErrandFile::unreadableFileReadsAsMissing()
 void TestErrandFile::fileCreatedByTheProgramStaysUtf8()
 {
     const ErrandFolder folder;
-    ErrandFile(folder.path).write(QStringLiteral("20260615"), youzi, QStringLiteral("dentist"));
-    ErrandFile(folder.path).write(QStringLiteral("20260616"), youzi, QStringLiteral("歯医者"));
-    ErrandFile(folder.path).write(QStringLiteral("20260617"), youzi, QStringLiteral("一行目\n二行目"));
+    ErrandFile(folder.native).write(QStringLiteral("20260615"), youzi, QStringLiteral("dentist"));
+    ErrandFile(folder.native).write(QStringLiteral("20260616"), youzi, QStringLiteral("歯医者"));
+    ErrandFile(folder.native).write(QStringLiteral("20260617"), youzi, QStringLiteral("一行目\n二行目"));
     QCOMPARE(fileBytes(folder.path), QStringLiteral("[20260615]\r\nYouzi=dentist\r\n[20260616]\r\nYouzi=歯医者\r\n"
                                                     "[20260617]\r\nYouzi=一行目\u2028二行目\r\n")
                                          .toUtf8());
@@ -505,35 +718,94 @@ void TestErrandFile::namesDifferingOnlyInOtherCharacters()
     for (int i = 0; i < 2000; ++i)
         text += QStringLiteral("[予定%1]\r\nYouzi=%2\r\n").arg(QChar(0x4E00 + i)).arg(i);
     writeBytes(folder.path, text.toUtf8());
-    ErrandFile file(folder.path);
+    ErrandFile file(folder.native);
     for (const int i : {0, 1, 999, 1999})
         QCOMPARE(file.read(QStringLiteral("予定%1").arg(QChar(0x4E00 + i)), youzi), QString::number(i));
     QCOMPARE(file.read(QStringLiteral("予定%1").arg(QChar(0x4E00 + 2000)), youzi), QString());
 }
 
-void TestErrandFile::leftoverTemporaryFilesAreRemoved()
+void TestErrandFile::filesBesideTheErrandFile_data()
 {
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("temporary files of interrupted saves")
+        << QStringList{QStringLiteral(".hibinowa.INI.1f2e3d.tmp"), QStringLiteral(".hibinowa.INI.0.tmp")}
+        << QStringList();
+    QTest::newRow("names that only look like them")
+        << QStringList()
+        << QStringList{QStringLiteral(".hibinowa.INI.notes.tmp"), QStringLiteral(".other.INI.1f2e3d.tmp"),
+                       QStringLiteral("hibinowa.INI.1f2e3d.tmp"), QStringLiteral(".hibinowa.INI..tmp")};
+    // The lock is the kernel's: a lock file of an older program, garbage inside, neither holds the
+    // save back nor is touched.
+    QTest::newRow("a lock file of an older program")
+        << QStringList() << QStringList{QStringLiteral("hibinowa.INI.lock")};
+}
+
+void TestErrandFile::filesBesideTheErrandFile()
+{
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, kept);
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
-    const QStringList leftovers{QStringLiteral(".hibinowa.INI.1f2e3d.tmp"), QStringLiteral(".hibinowa.INI.0.tmp")};
-    const QStringList others{QStringLiteral(".hibinowa.INI.notes.tmp"), QStringLiteral(".other.INI.1f2e3d.tmp"),
-                             QStringLiteral("hibinowa.INI.1f2e3d.tmp")};
-    for (const QString &name : leftovers + others)
-        writeBytes(folder.dir.filePath(name), "a whole copy of the file");
-    ErrandFile(folder.path).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋 ～ ②"));
-    QStringList expected = others + QStringList{QStringLiteral("hibinowa.INI")};
+    for (const QString &name : removed + kept)
+        writeBytes(folder.dir.filePath(name), QByteArray("\xFF\x00 a whole copy of the file, or garbage", 39));
+    ErrandFile(folder.native).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋 ～ ②"));
+    QCOMPARE(fileBytes(folder.path), fixture(QStringLiteral("utf8.replaced.ini")));
+    QStringList expected = kept + QStringList{QStringLiteral("hibinowa.INI")};
     expected.sort();
     QStringList found = folder.entries();
     found.sort();
     QCOMPARE(found, expected);
 }
 
-// A lock file of an older program, empty or garbage, means nothing: the lock is the kernel's.
-void TestErrandFile::garbageLockFileIsIgnored()
+// What a save compares just before its rename. A program that rewrites the file in place stamps its
+// times when its write starts, so a read during that write can see the times of the finished write and
+// a mix of the old and the new bytes: such a torn read differs from the file in its bytes alone.
+void TestErrandFile::snapshotStillHolds_data()
 {
-    const ErrandFolder folder(QStringLiteral("utf8.ini"));
-    writeBytes(folder.dir.filePath(QStringLiteral("hibinowa.INI.lock")), "\xFF\x00garbage");
-    ErrandFile(folder.path).write(QStringLiteral("20260617"), youzi, QStringLiteral("八百屋 ～ ②"));
-    QCOMPARE(fileBytes(folder.path), fixture(QStringLiteral("utf8.replaced.ini")));
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("nothing changed") << "none" << true;
+    QTest::newRow("a torn read: other bytes, the same version") << "torn read" << false;
+    QTest::newRow("rewritten in place") << "rewritten" << false;
+    QTest::newRow("grown") << "grown" << false;
+    QTest::newRow("replaced by another file") << "replaced" << false;
+    QTest::newRow("removed") << "removed" << false;
+    QTest::newRow("still missing") << "still missing" << true;
+    QTest::newRow("created meanwhile") << "created" << false;
+}
+
+void TestErrandFile::snapshotStillHolds()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, holds);
+    const bool missing = change == u"still missing" || change == u"created";
+    const ErrandFolder folder(missing ? QString() : QStringLiteral("utf8.ini"));
+    ReadBuffer buffer;
+    FileSnapshot snapshot = FileSnapshot::take(folder.native, buffer);
+    QCOMPARE(snapshot.outcome, missing ? FileSnapshot::Outcome::Missing : FileSnapshot::Outcome::Read);
+    const QByteArray bytes = fixture(QStringLiteral("utf8.ini"));
+    QByteArray other = bytes;
+    other[bytes.size() / 2] = '#';
+    if (change == u"torn read") {
+        snapshot.bytes = other;
+    } else if (change == u"rewritten") {
+        QFile file(folder.path);
+        QVERIFY(file.open(QIODevice::ReadWrite)); // no truncation
+        QCOMPARE(file.write(other), other.size());
+    } else if (change == u"grown") {
+        QFile file(folder.path);
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write("\r\n"), 2);
+    } else if (change == u"replaced") {
+        const QString copy = folder.path + QStringLiteral(".new");
+        writeBytes(copy, bytes);
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), folder.native.constData()), 0);
+    } else if (change == u"removed") {
+        QVERIFY(QFile::remove(folder.path));
+    } else if (change == u"created") {
+        writeBytes(folder.path, bytes);
+    }
+    QCOMPARE(snapshot.stillHolds(folder.native), holds);
 }
 
 // Another program rewrites the file in place after the save has read it: the save starts over from
@@ -543,7 +815,8 @@ void TestErrandFile::saveStartsOverWhenTheFileChangesMeanwhile()
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     const QByteArray rewritten = fixture(QStringLiteral("utf8.appended.ini"));
     int edits = 0;
-    saveAtomically(folder.path, [&](const QByteArray &current) {
+    ReadBuffer buffer;
+    saveAtomically(folder.native, buffer, [&](const QByteArray &current) {
         if (edits++ == 0)
             writeBytes(folder.path, rewritten);
         return FileSplice{current, current.size(), 0, QByteArray("[x]\r\nYouzi=y\r\n")};
@@ -557,8 +830,9 @@ void TestErrandFile::saveRefusedWhenTheFileKeepsChanging()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     QByteArray other = "[other]\r\n";
+    ReadBuffer buffer;
     try {
-        saveAtomically(folder.path, [&](const QByteArray &current) {
+        saveAtomically(folder.native, buffer, [&](const QByteArray &current) {
             other += "Youzi=x\r\n";
             writeBytes(folder.path, other);
             return FileSplice{current, 0, 0, QByteArray("; saved\r\n")};

@@ -59,6 +59,17 @@ void TestErrandFileEncoding::encodingOf_data()
     QTest::newRow("cut across a block edge") << ascii31 + "\xE3\x81" + ascii31 << Kind::Cp932;
     QTest::newRow("error after 8 KB of valid text") << japanese.repeated(2) + "\xFF" + japanese << Kind::Cp932;
     QTest::newRow("half-width katakana in CP932") << QByteArray("[a]\r\nYouzi=\xB6\xC0\xB6\xC5") << Kind::Cp932;
+    // Valid UTF-8 either way: the more plausible reading wins, UTF-8 when they tie.
+    QTest::newRow("ﾃｽ, not ý") << QByteArray("[20240616]\r\nYouzi=\xC3\xBD") << Kind::Cp932;
+    QTest::newRow("燿ア, not U+0803 A") << QByteArray("[20240616]\r\nYouzi=\xE0\xA0\x83\x41") << Kind::Cp932;
+    QTest::newRow("Greek in UTF-8, half-width katakana in CP932") << QStringLiteral("Youzi=αβ").toUtf8() << Kind::Cp932;
+    QTest::newRow("katakana in UTF-8, a kanji and a half-width comma in CP932: a tie")
+        << QStringLiteral("Youzi=イ").toUtf8() << Kind::Utf8;
+    QTest::newRow("Japanese with a Latin-1 letter")
+        << QStringLiteral("[a]\r\nYouzi=歯医者 café").toUtf8() << Kind::Utf8;
+    QTest::newRow("full-width forms") << QStringLiteral("Youzi=ＡＢＣ１２３").toUtf8() << Kind::Utf8;
+    QTest::newRow("line separator") << QStringLiteral("Youzi=一行目\u2028二行目").toUtf8() << Kind::Utf8;
+    QTest::newRow("circled numbers and symbols") << QStringLiteral("Youzi=①★※").toUtf8() << Kind::Utf8;
 }
 
 void TestErrandFileEncoding::encodingOf()
@@ -68,6 +79,10 @@ void TestErrandFileEncoding::encodingOf()
     QCOMPARE(TextEncoding::of(bytes).kind(), kind);
     // The document decides by the same rule.
     QCOMPARE(IniDocument(bytes).encoding().kind(), kind);
+    // And in pieces, as an edit is judged.
+    const qsizetype middle = bytes.indexOf('=') + 1;
+    const QByteArrayView pieces[] = {QByteArrayView(bytes).first(middle), QByteArrayView(bytes).sliced(middle)};
+    QCOMPARE(TextEncoding::of(pieces).kind(), kind);
 }
 
 void TestErrandFileEncoding::cp932Decode_data()
@@ -88,7 +103,7 @@ void TestErrandFileEncoding::cp932Decode()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(Cp932Codec::decode(bytes), text);
+    QCOMPARE(Cp932Codec().decode(bytes), text);
 }
 
 void TestErrandFileEncoding::cp932Encode_data()
@@ -111,7 +126,7 @@ void TestErrandFileEncoding::cp932Encode()
 {
     QFETCH(QString, text);
     QFETCH(std::optional<QByteArray>, bytes);
-    QCOMPARE(Cp932Codec::encode(text), bytes);
+    QCOMPARE(Cp932Codec().encode(text), bytes);
 }
 
 // Section names in CP932 are read character by character: a second byte that looks like "]" or like an

@@ -1,17 +1,20 @@
 // Saves of the errand file by separate processes: refusals that need permission bits (run as an
-// ordinary user even when the tests run as root), two copies of the program saving at once, and a
-// copy killed in the middle of its saves. The test program is its own child process: started with
-// "--saver" it saves instead of testing.
+// ordinary user even when the tests run as root), two copies of the program saving at once, a copy
+// killed in the middle of its saves, and what a save killed while writing leaves behind. The test
+// program is its own child process: started with "--saver" it saves instead of testing.
 
 #include "app/app_error.h"
+#include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/ini_document.h"
+#include "file_attributes.h"
 #include "ini_listing.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -49,15 +53,23 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// Child: --saver [--as-nobody] [--file-size-limit BYTES] PATH FIRST_DAY COUNT
+// Child: --saver [--as-nobody [--in-group GID]] [--file-size-limit BYTES [--killed-at-the-limit]] PATH
+//        FIRST_DAY COUNT
 // Saves the days one after the other and reports "saved N" after each save has returned, or
-// "refused: MESSAGE" and exit code 3.
+// "refused: MESSAGE" and exit code 3. SIGXFSZ is ignored, as the test program ignores it; with
+// --killed-at-the-limit, a write past the limit ends the child in the middle of its save.
 int runSaver(QStringList arguments)
 {
     if (arguments.first() == u"--as-nobody") {
         arguments.removeFirst();
+        std::vector<gid_t> groups;
+        if (arguments.first() == u"--in-group") {
+            groups.push_back(gid_t(arguments.at(1).toUInt()));
+            arguments.remove(0, 2);
+        }
         // Permission bits do not stop the superuser; an ordinary user they do.
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        if (::geteuid() == 0 &&
+            (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             return 2;
     }
     if (arguments.first() == u"--file-size-limit") {
@@ -66,8 +78,12 @@ int runSaver(QStringList arguments)
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 2;
         arguments.remove(0, 2);
+        if (arguments.first() == u"--killed-at-the-limit") {
+            std::signal(SIGXFSZ, SIG_DFL);
+            arguments.removeFirst();
+        }
     }
-    const QString path = arguments.at(0);
+    const QByteArray path = QFile::encodeName(arguments.at(0));
     const int firstDay = arguments.at(1).toInt();
     const int count = arguments.at(2).toInt();
     for (int day = firstDay; day < firstDay + count; ++day) {
@@ -97,11 +113,21 @@ class TestErrandFileProcesses : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void refusedSave_data();
     void refusedSave();
     void twoProcessesSavingAtOnceKeepAllDays();
     void killedSaverLeavesEverySavedDay();
+    void groupKeptByAMemberOfIt();
+    void temporaryFileOfAKilledSaveHasTheFilesAttributes_data();
+    void temporaryFileOfAKilledSaveHasTheFilesAttributes();
 };
+
+// The children inherit it: a write past their file-size limit fails instead of ending them.
+void TestErrandFileProcesses::initTestCase()
+{
+    ignoreFileSizeLimitSignal();
+}
 
 void TestErrandFileProcesses::refusedSave_data()
 {
@@ -114,7 +140,8 @@ void TestErrandFileProcesses::refusedSave_data()
     QTest::newRow("read-only folder") << 0555 << 0666 << qint64(0)
                                       << QStringLiteral("フォルダーに書き込む権限がありません");
     QTest::newRow("unreadable file") << 0777 << 0222 << qint64(0) << QStringLiteral("ファイルを読み取れません");
-    // The size limit raises SIGXFSZ, which would end the program unless the save ignores it.
+    QTest::newRow("folder one may write but not read")
+        << 0333 << 0666 << qint64(0) << QStringLiteral("フォルダーを読み取る権限がありません");
     QTest::newRow("full disk") << 0777 << 0666 << qint64(8192) << QStringLiteral("ディスクがいっぱいです");
 }
 
@@ -211,9 +238,93 @@ void TestErrandFileProcesses::killedSaverLeavesEverySavedDay()
     }
     // The lock dies with the killed process, and the next save removes the temporary file it may
     // have left.
-    ErrandFile(path).write(dayKey(0), youzi, QStringLiteral("次の保存"));
-    QCOMPARE(ErrandFile(path).read(dayKey(0), youzi), QStringLiteral("次の保存"));
+    ErrandFile(QFile::encodeName(path)).write(dayKey(0), youzi, QStringLiteral("次の保存"));
+    QCOMPARE(ErrandFile(QFile::encodeName(path)).read(dayKey(0), youzi), QStringLiteral("次の保存"));
     QCOMPARE(entries(folder.path()), QStringList{QStringLiteral("hibinowa.INI")});
+}
+
+// Anybody but the superuser saves the file as their own; one who belongs to the file's group keeps it
+// in that group, so that its group permissions go to the people they went to.
+void TestErrandFileProcesses::groupKeptByAMemberOfIt()
+{
+    if (::geteuid() != 0)
+        QSKIP("saving as another user in a group of the test's choice takes the superuser");
+    constexpr gid_t users = 100; // Debian's "users"
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("errands"));
+    const QString path = folder + QStringLiteral("/hibinowa.INI");
+    QVERIFY(QDir().mkdir(folder));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("[20000101]\r\nYouzi=x\r\n") > 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    for (const QString &entry : {folder, path}) {
+        QCOMPARE(::chown(QFile::encodeName(entry).constData(), 0, users), 0);
+        QCOMPARE(::chmod(QFile::encodeName(entry).constData(), entry == folder ? 0770 : 0660), 0);
+    }
+
+    QProcess saver;
+    startSaver(saver, {QStringLiteral("--as-nobody"), QStringLiteral("--in-group"), QString::number(users), path,
+                       QStringLiteral("9000"), QStringLiteral("1")});
+    QVERIFY(saver.waitForFinished(60'000));
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(fileAttributes(QFile::encodeName(path)),
+             "mode 660, owner " + QByteArray::number(nobody) + ':' + QByteArray::number(users));
+}
+
+// A save killed while it writes its temporary file leaves it behind (the next save removes it). By
+// then it must already be as private as the errand file: the same mode, owner, ACL and attributes.
+void TestErrandFileProcesses::temporaryFileOfAKilledSaveHasTheFilesAttributes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<QString>("acl");
+    QTest::addColumn<QByteArray>("userAttribute");
+    QTest::newRow("readable by its owner only") << 0600 << -1 << QString() << QByteArray();
+    QTest::newRow("another owner's") << 0600 << int(nobody) << QString() << QByteArray();
+    QTest::newRow("an ACL that lets one more user read") << 0640 << -1 << QStringLiteral("u:nobody:r") << QByteArray();
+    QTest::newRow("a user attribute") << 0600 << -1 << QString() << QByteArray("user.origin=windows");
+}
+
+void TestErrandFileProcesses::temporaryFileOfAKilledSaveHasTheFilesAttributes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, owner);
+    QFETCH(QString, acl);
+    QFETCH(QByteArray, userAttribute);
+    if (owner >= 0 && ::geteuid() != 0)
+        QSKIP("giving a file to another user takes the superuser");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    QByteArray before;
+    for (int day = 0; day < 400; ++day)
+        before += (QStringLiteral("[%1]\r\nYouzi=%2\r\n").arg(dayKey(day), errandOf(day))).toUtf8();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    const QString unsupported = setFileAttributes(QFile::encodeName(path), mode, owner, acl, userAttribute);
+    if (!unsupported.isEmpty())
+        QSKIP(qPrintable(unsupported));
+    const QByteArray attributes = fileAttributes(QFile::encodeName(path));
+
+    QProcess saver;
+    const qint64 limit = before.size() / 2;
+    startSaver(saver, {QStringLiteral("--file-size-limit"), QString::number(limit),
+                       QStringLiteral("--killed-at-the-limit"), path, QStringLiteral("9000"), QStringLiteral("1")});
+    QVERIFY(saver.waitForFinished(60'000));
+    QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+
+    QStringList names = entries(folder.path());
+    names.removeOne(QStringLiteral("hibinowa.INI"));
+    QCOMPARE(names.size(), 1);
+    const QString leftover = folder.filePath(names.first());
+    QCOMPARE(QFileInfo(leftover).size(), limit);
+    QCOMPARE(fileAttributes(QFile::encodeName(leftover)), attributes);
+    QCOMPARE(fileBytes(path), before);
 }
 
 // QTEST_GUILESS_MAIN, with the child's entry in front of it.

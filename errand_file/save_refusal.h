@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// Why the system refused a save, thrown by its steps and turned into the reason line of the message
+// ("<full path> に書き込めません.\n<reason>") where the save ends.
+class SaveRefusal {
+public:
+    enum class Reason {
+        NoFolderPermission,
+        UnreadableFolder,
+        ReadOnlyFile,
+        DiskFull,
+        MissingFolder,
+        ReadOnlyFileSystem,
+        NotAFile,
+        LinkLoop,
+        TooLarge,
+        ResultTooLarge,
+        Unreadable,
+        KeptChanging,
+        InUse,
+        OtherFailure,
+    };
+
+    explicit SaveRefusal(Reason reason) : reason_(reason) {}
+
+    // Throws the refusal for a step that failed with the system's `error` (an errno value).
+    [[noreturn]] static void throwFor(int error);
+
+    Reason reason() const { return reason_; }
+    // The reason line, in Japanese.
+    QString text() const;
+
+private:
+    Reason reason_;
+};

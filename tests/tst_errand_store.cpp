@@ -1,0 +1,75 @@
+#include "app/app_error.h"
+#include "errand_file/errand_store.h"
+#include "errand_fixture.h"
+
+#include <QTest>
+
+// What the windows are given: one day, many days, every day, a save; and a store that does not know
+// where its file is.
+class ErrandStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsAndSaves();
+    void everyDay_data();
+    void everyDay();
+    void unknownFileReadsNothingAndRefusesSaves();
+};
+
+void ErrandStoreTest::readsAndSaves()
+{
+    TestErrandFile file;
+    ErrandStore store(file.path());
+    QCOMPARE(store.path(), file.path());
+    QCOMPARE(store.errandOf(u"20261215"_qs), QString());
+    store.save(u"20261215"_qs, u"歯医者\r\n15時"_qs);
+    store.save(u"20261216"_qs, u"買い物"_qs);
+    QCOMPARE(store.errandOf(u"20261215"_qs), u"歯医者\r\n15時"_qs);
+    QCOMPARE(store.errandsOf({u"20261216"_qs, u"20261217"_qs, u"20261215"_qs}),
+             (QStringList{u"買い物"_qs, QString(), u"歯医者\r\n15時"_qs}));
+}
+
+void ErrandStoreTest::everyDay_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("days"); // yyyyMMdd=errand
+
+    QTest::newRow("in the file's order") << QByteArray("[20261216]\r\nYouzi=b\r\n[20261215]\r\nYouzi=a\r\n")
+                                         << QStringList{u"20261216=b"_qs, u"20261215=a"_qs};
+    QTest::newRow("empty errands and other sections left out")
+        << QByteArray("[Settings]\r\nYouzi=x\r\n[20261215]\r\nYouzi=\r\n[20261216]\r\nOther=y\r\n[2026121]\r\nYouzi=z\r\n"
+                      "[20261301]\r\nYouzi=w\r\n[20261217]\r\n; a comment\r\nYouzi=c\r\n")
+        << QStringList{u"20261217=c"_qs};
+    QTest::newRow("a repeated section: the first wins")
+        << QByteArray("[20261215]\r\nYouzi=first\r\n[20261215]\r\nYouzi=second\r\n") << QStringList{u"20261215=first"_qs};
+    QTest::newRow("a year below 1000, line breaks")
+        << QByteArray("[00050616]\r\nYouzi=千年前\xe2\x80\xa8二行目\r\n") << QStringList{u"00050616=千年前\r\n二行目"_qs};
+    QTest::newRow("CP932") << QByteArray("[20261215]\r\nYouzi=\x8e\x95\x88\xe3\x8e\xd2\r\n") << QStringList{u"20261215=歯医者"_qs};
+    QTest::newRow("no file") << QByteArray() << QStringList();
+}
+
+void ErrandStoreTest::everyDay()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, days);
+
+    TestErrandFile file;
+    if (!bytes.isEmpty())
+        file.seed(bytes);
+    QStringList read;
+    for (const DatedErrand &day : ErrandStore(file.path()).allErrands())
+        read << day.day.toString(u"yyyyMMdd"_qs) + u'=' + day.errand;
+    QCOMPARE(read, days);
+}
+
+void ErrandStoreTest::unknownFileReadsNothingAndRefusesSaves()
+{
+    ErrandStore store(std::nullopt);
+    QVERIFY(!store.knowsItsFile());
+    QCOMPARE(store.errandOf(u"20261215"_qs), QString());
+    QCOMPARE(store.errandsOf({u"20261215"_qs, u"20261216"_qs}), (QStringList{QString(), QString()}));
+    QVERIFY(store.allErrands().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(AppError, store.save(u"20261215"_qs, u"どこにも書かない"_qs));
+}
+
+QTEST_GUILESS_MAIN(ErrandStoreTest)
+#include "tst_errand_store.moc"
