@@ -11,6 +11,8 @@
 #include "errand_file/errand_store.h"
 #include "month_view/errand_marks.h"
 #include "month_view/errand_match.h"
+#include "month_view/every_month_search.h"
+#include "month_view/icalendar_export_command.h"
 #include "month_view/grid_keyboard.h"
 #include "month_view/holiday_marks.h"
 #include "month_view/main_window_menu.h"
@@ -96,6 +98,10 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
     menu_->addCommand(QStringLiteral("月を印刷…"), QKeySequence::Print,
                       [this] { printShownMonth(this, DayPanels, errands_, boxes_, rokuyo_.isShown()); });
     menu_->addToggle(QStringLiteral("六曜を表示"), rokuyo_.isShown(), [this](bool shown) { rokuyo_.setShown(shown); });
+    everyMonth_ = new EveryMonthSearch(*this, errands_, boxes_);
+    menu_->addCommand(QStringLiteral("すべての月から探す…"), QKeySequence::Find, [this] { everyMonth_->open(); });
+    menu_->addCommand(QStringLiteral("iCalendar に書き出す…"), QKeySequence(),
+                      [this] { exportErrandsAsIcalendar(this, errands_); });
     Form2.setParent(this, Form2.windowFlags());
     // The marks of the shown month follow every save of the editor.
     connect(&Form2, &TForm2::errandSaved, this, &TForm1::showErrandMarks);

@@ -8,6 +8,7 @@
 
 class Clock;
 class ErrandStore;
+class EveryMonthSearch;
 class MainWindowMenu;
 class MessageBoxes;
 class MonthHeadingLabel;
@@ -88,5 +89,6 @@ private:
     MonthHeadingLabel *heading_{};
     RokuyoMarks rokuyo_;
     MainWindowMenu *menu_{};
+    EveryMonthSearch *everyMonth_{};
     std::function<bool()> closeHidesWindow_;
 };

@@ -1,0 +1,137 @@
+#include "month_view/all_months_search.h"
+#include "month_view/every_month_search.h"
+#include "month_view/icalendar_export_command.h"
+#include "month_view/main_window_menu.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+// Searching every month and exporting, from the main window, on the real errand file.
+class EveryMonthSearchTest : public WindowTestCase {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void keysOpenTheResults_data();
+    void keysOpenTheResults();
+    void aChosenDayOpensInItsMonth_data();
+    void aChosenDayOpensInItsMonth();
+    void aHundredYears();
+    void exportWritesEveryErrand();
+
+private:
+    AllMonthsSearch *results() const { return mainWindow->findChild<AllMonthsSearch *>(); }
+};
+
+void EveryMonthSearchTest::init()
+{
+    errandFile->seed("[20170405]\r\nYouzi=歯医者 10時\r\n[20261216]\r\nYouzi=買い物\r\n[20161103]\r\nYouzi=歯医者\r\n");
+    start(QDate(2026, 12, 16));
+    mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+}
+
+void EveryMonthSearchTest::cleanup()
+{
+    stop();
+}
+
+void EveryMonthSearchTest::keysOpenTheResults_data()
+{
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<bool>("fromSearchField");
+    QTest::newRow("Ctrl+F") << QKeyCombination(Qt::CTRL, Qt::Key_F) << false;
+    QTest::newRow("Shift+Enter in the search field") << QKeyCombination(Qt::SHIFT, Qt::Key_Return) << true;
+}
+
+void EveryMonthSearchTest::keysOpenTheResults()
+{
+    QFETCH(QKeyCombination, keys);
+    QFETCH(bool, fromSearchField);
+
+    // Shown in this month too: a month search would turn its day yellow.
+    mainWindow->edtSearch->setText(u"買い物"_qs);
+    QWidget *from = fromSearchField ? static_cast<QWidget *>(mainWindow->edtSearch) : mainWindow->edtyear;
+    from->setFocus();
+    QTest::keyClick(from, keys.key(), keys.keyboardModifiers());
+    QVERIFY(results());
+    QVERIFY(results()->isVisible());
+    QCOMPARE(results()->countLabel()->text(), u"1 日見つかりました"_qs);
+    // The month search did not run: no cell turned yellow.
+    for (Panel *cell : mainWindow->DayPanels)
+        QVERIFY(cell->color() != clYellow);
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void EveryMonthSearchTest::aChosenDayOpensInItsMonth_data()
+{
+    QTest::addColumn<MessageBoxAnswer>("answer");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("nothing unsaved") << MessageBoxAnswer::Ok << true;
+    QTest::newRow("unsaved, いいえ") << MessageBoxAnswer::No << true;
+    QTest::newRow("unsaved, キャンセル") << MessageBoxAnswer::Cancel << false;
+}
+
+void EveryMonthSearchTest::aChosenDayOpensInItsMonth()
+{
+    QFETCH(MessageBoxAnswer, answer);
+    QFETCH(bool, opens);
+
+    if (answer != MessageBoxAnswer::Ok) {
+        mainWindow->PanelTitleClick(mainWindow->DayPanels[17]);
+        Form2->Memo->setPlainText(u"書きかけ"_qs);
+        boxes->questionAnswer = answer;
+    }
+    mainWindow->edtSearch->setText(u"歯医者"_qs);
+    mainWindow->menu().actions()[2]->trigger(); // すべての月から探す…
+    QCOMPARE(mainWindow->menu().actions()[2]->text(), u"すべての月から探す…"_qs);
+    QTest::keyClick(results()->list(), Qt::Key_Down);
+    QTest::keyClick(results()->list(), Qt::Key_Return);
+
+    QCOMPARE(mainWindow->edtyear->text(), u"2017"_qs);
+    QCOMPARE(mainWindow->edtmon->text(), u"04"_qs);
+    QCOMPARE(mainWindow->DayPanels[6]->Tag, 20170401); // April 2017 starts on a Saturday
+    QCOMPARE(Form2->lblDay->text(), opens ? u"2017/04/05"_qs : u"2026/12/16"_qs);
+    QCOMPARE(Form2->Memo->toPlainText(), opens ? u"歯医者 10時"_qs : u"書きかけ"_qs);
+    QVERIFY(results()->isVisible()); // the results stay open
+}
+
+void EveryMonthSearchTest::aHundredYears()
+{
+    QByteArray bytes;
+    for (QDate day(1927, 1, 1); day.year() < 2027; day = day.addDays(1))
+        bytes += "[" + day.toString(u"yyyyMMdd"_qs).toLatin1() + "]\r\nYouzi=" +
+                 (day.day() == 13 && day.dayOfWeek() == Qt::Friday ? QByteArray("十三日の金曜日") : QByteArray("ふだん")) +
+                 "\r\n";
+    errandFile->seed(bytes);
+    mainWindow->edtSearch->setText(u"十三日の金曜日"_qs);
+    QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
+    int fridays = 0;
+    for (QDate day(1927, 1, 13); day.year() < 2027; day = day.addMonths(1))
+        fridays += day.dayOfWeek() == Qt::Friday;
+    QCOMPARE(results()->list()->model()->rowCount(), fridays);
+    QCOMPARE(results()->list()->model()->index(0, 0).data().toString(), u"1927/05/13 (金)"_qs);
+}
+
+void EveryMonthSearchTest::exportWritesEveryErrand()
+{
+    const QString path = errandFile->path() + u".ics"_qs;
+    exportErrandsAsIcalendar(mainWindow, program->errands, [](QWidget *) { return QString(); });
+    QVERIFY(!QFile::exists(path)); // cancelled
+    exportErrandsAsIcalendar(mainWindow, program->errands, [&](QWidget *) { return path; });
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QCOMPARE(text.count("BEGIN:VEVENT"), 3);
+    QVERIFY(text.contains("SUMMARY:歯医者 10時"));
+    // The menu has the command.
+    QVERIFY(std::any_of(mainWindow->menu().actions().cbegin(), mainWindow->menu().actions().cend(),
+                        [](const QAction *action) { return action->text() == u"iCalendar に書き出す…"_qs; }));
+}
+
+QTEST_MAIN(EveryMonthSearchTest)
+#include "tst_every_month_search.moc"
