@@ -154,12 +154,15 @@ void WindowMenuTest::menuHoldsTheCommands()
 {
     // The keys work before the menu was ever opened: the window carries the commands.
     const QList<QAction *> actions = program->Form1->actions();
-    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions[0]->text(), u"月を印刷…"_qs);
     QCOMPARE(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(!actions[0]->isCheckable());
     QCOMPARE(actions[1]->text(), u"六曜を表示"_qs);
     QVERIFY(actions[1]->isCheckable());
+    QCOMPARE(actions[2]->text(), u"すべての月から探す…"_qs);
+    QCOMPARE(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QCOMPARE(actions[3]->text(), u"iCalendar に書き出す…"_qs);
     // A screen reader finds the items, with their names and the check mark.
     program->Form1->DayPanels[10]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(program->Form1->DayPanels[10], Qt::Key_F10, Qt::ShiftModifier);
@@ -169,11 +172,13 @@ void WindowMenuTest::menuHoldsTheCommands()
     QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(spoken);
     QCOMPARE(spoken->role(), QAccessible::PopupMenu);
-    QCOMPARE(spoken->childCount(), 2);
+    QCOMPARE(spoken->childCount(), 4);
     QCOMPARE(spoken->child(0)->text(QAccessible::Name), u"月を印刷…"_qs);
     QCOMPARE(spoken->child(1)->text(QAccessible::Name), u"六曜を表示"_qs);
     QVERIFY(spoken->child(1)->state().checkable);
     QVERIFY(spoken->child(1)->state().checked);
+    QCOMPARE(spoken->child(2)->text(QAccessible::Name), u"すべての月から探す…"_qs);
+    QCOMPARE(spoken->child(3)->text(QAccessible::Name), u"iCalendar に書き出す…"_qs);
     QCOMPARE(QApplication::activePopupWidget(), menu);
     // The keyboard works the menu: Down twice and Enter turns the 六曜 off.
     QTest::keyClick(menu, Qt::Key_Down);
