@@ -191,7 +191,7 @@ void TForm2::Button2Click()
     const QString text = memoText();
     errands_.save(key, text);
     unsavedText_.remember(text);
-    emit errandSaved();
+    emit errandSaved(key, text);
 }
 
 void TForm2::Button1Click()

@@ -71,8 +71,8 @@ public:
     const Countdown &countdown() const { return *countdown_; }
 
 signals:
-    // A save has written the errand file.
-    void errandSaved();
+    // A save has written `errand` under `section` in the errand file.
+    void errandSaved(const QString &section, const QString &errand);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -103,8 +103,9 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
     menu_->addCommand(QStringLiteral("iCalendar に書き出す…"), QKeySequence(),
                       [this] { exportErrandsAsIcalendar(this, errands_); });
     Form2.setParent(this, Form2.windowFlags());
+    errandMarks_ = new ErrandMarks(errands_, DayPanels, this);
     // The marks of the shown month follow every save of the editor.
-    connect(&Form2, &TForm2::errandSaved, this, &TForm1::showErrandMarks);
+    connect(&Form2, &TForm2::errandSaved, errandMarks_, &ErrandMarks::showSaved);
 
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -281,7 +282,7 @@ void TForm1::Button5Click()
 
 void TForm1::showErrandMarks()
 {
-    ::showErrandMarks(errands_, DayPanels);
+    errandMarks_->show();
 }
 
 void TForm1::greyEmptyCells()

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Clock;
+class ErrandMarks;
 class ErrandStore;
 class EveryMonthSearch;
 class MainWindowMenu;
@@ -90,5 +91,6 @@ private:
     RokuyoMarks rokuyo_;
     MainWindowMenu *menu_{};
     EveryMonthSearch *everyMonth_{};
+    ErrandMarks *errandMarks_{};
     std::function<bool()> closeHidesWindow_;
 };
