@@ -93,9 +93,11 @@ void foldAscii(QChar *characters, qsizetype count)
     }
 }
 
+// The name with ASCII capitals in lower case; shares the name's memory when it has none.
 QString foldedAscii(QString name)
 {
-    foldAscii(name.data(), name.size());
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; }))
+        foldAscii(name.data(), name.size());
     return name;
 }
 
@@ -199,10 +201,31 @@ template <typename Text> std::optional<qsizetype> IniDocument::findSection(Text 
     return at == found.constEnd() ? std::nullopt : std::optional<qsizetype>(*at);
 }
 
+// Whether the name in [begin, end) is `wanted` (ASCII letters folded to lower case). A name of ASCII
+// characters, as key names are, is compared where it stands; any other is decoded first.
 template <typename Text>
-IniDocument::KeySearch IniDocument::findKey(Text text, qsizetype section, QStringView key) const
+bool IniDocument::nameMatches(Text text, qsizetype begin, qsizetype end, const QString &wanted) const
 {
-    const QString wanted = foldedAscii(key.toString());
+    bool ascii = true;
+    for (qsizetype i = begin; i < end && ascii; ++i)
+        ascii = unitAt(text, i) < 0x80;
+    if (!ascii)
+        return foldedAscii(decoded(begin, end)) == wanted;
+    if (end - begin != wanted.size())
+        return false;
+    for (qsizetype i = begin; i < end; ++i) {
+        char16_t c = unitAt(text, i);
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (c != wanted[i - begin].unicode())
+            return false;
+    }
+    return true;
+}
+
+template <typename Text>
+IniDocument::KeySearch IniDocument::findKey(Text text, qsizetype section, const QString &wanted) const
+{
     KeySearch search;
     search.lastKeyLine = lineAt(text, section); // the header, until a key line follows it
     for (qsizetype begin = search.lastKeyLine->next; begin < text.size();) {
@@ -218,7 +241,7 @@ IniDocument::KeySearch IniDocument::findKey(Text text, qsizetype section, QStrin
             continue;
         search.lastKeyLine = line;
         const auto [nameBegin, nameEnd] = withoutBlanks(text, first, equals);
-        if (foldedAscii(decoded(nameBegin, nameEnd)) == wanted) {
+        if (nameMatches(text, nameBegin, nameEnd, wanted)) {
             search.matchingLine = line;
             search.valueBegin = equals + 1;
             break;
@@ -234,6 +257,7 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 
 QList<std::optional<QString>> IniDocument::values(const QStringList &sections, QStringView key) const
 {
+    const QString wantedKey = foldedAscii(key.toString());
     return withText([&](auto text) {
         const QHash<QString, qsizetype> found = findSections(text, sections);
         QList<std::optional<QString>> result;
@@ -242,7 +266,7 @@ QList<std::optional<QString>> IniDocument::values(const QStringList &sections, Q
             const auto at = found.constFind(foldedAscii(section));
             std::optional<QString> value;
             if (at != found.constEnd()) {
-                const KeySearch search = findKey(text, *at, key);
+                const KeySearch search = findKey(text, *at, wantedKey);
                 if (search.matchingLine)
                     value = unwrapped(decoded(search.valueBegin, search.matchingLine->end));
             }
@@ -254,6 +278,7 @@ QList<std::optional<QString>> IniDocument::values(const QStringList &sections, Q
 
 QList<IniDocument::SectionValue> IniDocument::sectionValues(QStringView key) const
 {
+    const QString wantedKey = foldedAscii(key.toString());
     return withText([&](auto text) {
         QList<SectionValue> result;
         QSet<QString> seen;
@@ -261,10 +286,11 @@ QList<IniDocument::SectionValue> IniDocument::sectionValues(QStringView key) con
         forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
             name.truncate(0);
             appendSectionName(name, text, bracket + 1, end);
-            if (seen.contains(foldedAscii(name)))
+            QString folded = foldedAscii(name);
+            if (seen.contains(folded))
                 return true;
-            seen.insert(foldedAscii(name));
-            const KeySearch search = findKey(text, bracket, key);
+            seen.insert(std::move(folded));
+            const KeySearch search = findKey(text, bracket, wantedKey);
             result.append({name, search.matchingLine
                                      ? std::optional(unwrapped(decoded(search.valueBegin, search.matchingLine->end)))
                                      : std::nullopt});
@@ -288,7 +314,7 @@ std::optional<FileSplice> IniDocument::spliceFor(Text text, QStringView section,
 {
     const QString keyLine = key.toString() + u'=' + value.toString();
     if (const std::optional<qsizetype> found = findSection(text, section)) {
-        const KeySearch search = findKey(text, *found, key);
+        const KeySearch search = findKey(text, *found, foldedAscii(key.toString()));
         if (search.matchingLine) {
             const std::optional<QByteArray> encoded = encoding_.encode(value);
             if (!encoded)

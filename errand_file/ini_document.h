@@ -82,7 +82,9 @@ private:
     void appendSectionName(QString &names, QByteArrayView text, qsizetype begin, qsizetype end) const;
     void appendSectionName(QString &names, QStringView text, qsizetype begin, qsizetype end) const;
     template <typename Text> static Line lineAt(Text text, qsizetype begin);
-    template <typename Text> KeySearch findKey(Text text, qsizetype section, QStringView key) const;
+    template <typename Text> bool nameMatches(Text text, qsizetype begin, qsizetype end, const QString &wanted) const;
+    // The first key named `wanted` (ASCII capitals folded) in the section whose "[" is at `section`.
+    template <typename Text> KeySearch findKey(Text text, qsizetype section, const QString &wanted) const;
     template <typename Text>
     std::optional<FileSplice> spliceFor(Text text, QStringView section, QStringView key, QStringView value) const;
     // Calls `work` with the text as a QByteArrayView (one-byte encodings) or a QStringView (UTF-16).
