@@ -2,7 +2,9 @@
 // the marks' one pass over the errand file (one parse, then the shown days looked up), against the
 // time to open one day in the editor (one parse, one look-up). Errand files of 10 and 100 years of
 // daily errands; the two are timed in turns so that a busy machine slows both alike. Target: the
-// marks cost at most 1.2 times opening a day. Prints; asserts nothing.
+// marks cost at most 1.2 times opening a day. Then a save from the day editor (the save and the saved
+// day's mark) against the same save made alone, at 100 years. Target: at most 1.3 times. Prints;
+// asserts nothing.
 
 #include "app/attention.h"
 #include "app/clock.h"
@@ -74,7 +76,8 @@ int main(int argc, char *argv[])
     Attention attention;
     const QTemporaryDir settingsFolder; // the user's own display choices stay out of the measurement
     ViewPreferences preferences(settingsFolder.filePath(QStringLiteral("hibinowa.conf")));
-    TForm1 window(errands, boxes, clock, preferences, *new TForm2(errands, boxes, countdownClock, attention));
+    auto *editor = new TForm2(errands, boxes, countdownClock, attention); // owned by the window
+    TForm1 window(errands, boxes, clock, preferences, *editor);
     window.edtyear->setText(QStringLiteral("2020"));
     window.edtmon->setText(QStringLiteral("6"));
 
@@ -90,8 +93,7 @@ int main(int argc, char *argv[])
         for (int round = 0; round < rounds + 2; ++round) {
             const qint64 marked = nanoseconds([&] { window.showErrandMarks(); });
             const qint64 opened = nanoseconds([&] {
-                volatile qsizetype size =
-                    ErrandFile(QFile::encodeName(path)).read(QStringLiteral("20200616"), QStringLiteral("Youzi")).size();
+                volatile qsizetype size = errands.errandOf(QStringLiteral("20200616")).size();
                 (void)size;
             });
             if (round >= 2) { // two warm-up rounds
@@ -101,10 +103,28 @@ int main(int argc, char *argv[])
         }
         const double ratio = medianMs(marks) / medianMs(openDay);
         std::printf(
-            "%3d years (%lld bytes): marks of a month %7.2f ms, open one day %7.2f ms: %.2fx (target <= 1.2x)%s\n",
+            "%3d years (%lld bytes): marks of a month %7.2f ms, open one day %7.2f ms: %.2fx (target <= 1.2x) %s\n",
             years, qlonglong(QFile(path).size()), medianMs(marks), medianMs(openDay), ratio,
-            ratio <= 1.2 ? "" : "  NOT MET");
+            ratio <= 1.2 ? "met" : "NOT MET");
     }
+
+    // A save from the editor (the save, then the saved day's mark) against the save alone, at 100 years,
+    // alternating, each writing a text of its own so that every save changes the file.
+    window.PanelTitleClick(window.DayPanels[16]);
+    std::vector<qint64> fromEditor, saveAlone;
+    for (int round = 0; round < rounds + 2; ++round) {
+        editor->setMemoText(QStringLiteral("エディターから %1").arg(round));
+        const qint64 edited = nanoseconds([&] { editor->Button2Click(); });
+        const qint64 alone = nanoseconds(
+            [&] { errands.save(QStringLiteral("20200617"), QStringLiteral("保存だけ %1").arg(round)); });
+        if (round >= 2) {
+            fromEditor.push_back(edited);
+            saveAlone.push_back(alone);
+        }
+    }
+    const double saveRatio = medianMs(fromEditor) / medianMs(saveAlone);
+    std::printf("100 years: a save from the editor %7.2f ms, the save alone %7.2f ms: %.2fx (target <= 1.3x) %s\n",
+                medianMs(fromEditor), medianMs(saveAlone), saveRatio, saveRatio <= 1.3 ? "met" : "NOT MET");
     QFile::remove(path);
     return 0;
 }
