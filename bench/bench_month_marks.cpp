@@ -6,12 +6,7 @@
 // day's mark) against the same save made alone, at 100 years. Target: at most 1.3 times. Prints;
 // asserts nothing.
 
-#include "app/attention.h"
-#include "app/clock.h"
-#include "day_editor/countdown_clock.h"
-#include "day_editor/unit2.h"
-#include "errand_file/errand_store.h"
-#include "unexpected_boxes.h"
+#include "bench_program.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/errand_file_path.h"
 #include "month_view/unit1.h"
@@ -67,17 +62,12 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    UnexpectedBoxes boxes;
     const QString path = QFile::decodeName(errandFilePath().value_or(QByteArray())); // beside the benchmark
 
-    ErrandStore errands(path);
-    const Clock clock;
-    const CountdownClock countdownClock;
-    Attention attention;
-    const QTemporaryDir settingsFolder; // the user's own display choices stay out of the measurement
-    ViewPreferences preferences(settingsFolder.filePath(QStringLiteral("hibinowa.conf")));
-    auto *editor = new TForm2(errands, boxes, countdownClock, attention); // owned by the window
-    TForm1 window(errands, boxes, clock, preferences, *editor);
+    BenchProgram program(path);
+    TForm1 &window = program.window;
+    TForm2 *editor = program.editor;
+    ErrandStore &errands = program.errands;
     window.edtyear->setText(QStringLiteral("2020"));
     window.edtmon->setText(QStringLiteral("6"));
 

@@ -4,12 +4,7 @@
 // from one parse: one pass over the file per search, however many days are read. Prints; asserts
 // nothing.
 
-#include "app/attention.h"
-#include "app/clock.h"
-#include "day_editor/countdown_clock.h"
-#include "day_editor/unit2.h"
-#include "errand_file/errand_store.h"
-#include "unexpected_boxes.h"
+#include "bench_program.h"
 #include "errand_file/errand_file_path.h"
 #include "month_view/unit1.h"
 #include "month_view/view_preferences.h"
@@ -65,7 +60,6 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    UnexpectedBoxes boxes;
 
     const QString path = QFile::decodeName(errandFilePath().value_or(QByteArray())); // beside the benchmark
     {
@@ -82,13 +76,8 @@ int main(int argc, char *argv[])
         (void)size;
     });
 
-    ErrandStore errands(path);
-    const Clock clock;
-    const CountdownClock countdownClock;
-    Attention attention;
-    const QTemporaryDir settingsFolder; // the user's own display choices stay out of the measurement
-    ViewPreferences preferences(settingsFolder.filePath(QStringLiteral("hibinowa.conf")));
-    TForm1 window(errands, boxes, clock, preferences, *new TForm2(errands, boxes, countdownClock, attention));
+    BenchProgram program(path);
+    TForm1 &window = program.window;
     window.edtyear->setText(QStringLiteral("2020"));
     window.edtmon->setText(QStringLiteral("6"));
     window.Button5->click();
