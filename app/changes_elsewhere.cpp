@@ -11,7 +11,7 @@ void followChangesElsewhere(ErrandFileWatcher &watcher, ErrandStore &errands, TF
 {
     errands.setAfterSave([&watcher] { watcher.noteOwnSave(); });
     QObject::connect(&watcher, &ErrandFileWatcher::changedElsewhere, &Form1, guarded(boxes, [&Form1, &Form2] {
-                         Form1.showErrandMarks();
-                         Form2.followStoredErrand();
-                     }));
+        Form1.showErrandMarks();
+        Form2.followStoredErrand();
+    }));
 }

@@ -19,9 +19,9 @@ public:
 
     // What a save came to.
     enum class Outcome {
-        Saved,         // `text` is stored, and is now the errand opened
-        ShowStored,    // 読み込み: nothing saved; the editor shows storedErrand, now the errand opened
-        Kept,          // キャンセル: nothing saved; the editor keeps its text
+        Saved,      // `text` is stored, and is now the errand opened
+        ShowStored, // 読み込み: nothing saved; the editor shows storedErrand, now the errand opened
+        Kept,       // キャンセル: nothing saved; the editor keeps its text
     };
     struct SaveResult {
         Outcome outcome;

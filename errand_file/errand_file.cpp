@@ -57,8 +57,7 @@ void ErrandFile::write(const QString &section, const QString &key, const QString
     });
 }
 
-bool ErrandFile::writeIfStill(const QString &section, const QString &key, const QString &expected,
-                              const QString &value)
+bool ErrandFile::writeIfStill(const QString &section, const QString &key, const QString &expected, const QString &value)
 {
     // Leaves the save from within its edit, before anything is written.
     struct StoredValueDiffers {};

@@ -37,8 +37,8 @@ protected:
                           const QuestionButtons &buttons) override
     {
         const bool question = kind == MessageBoxKind::Question;
-        boxes.append({kind, caption, text,
-                      question ? QStringList{buttons.yes, buttons.no, buttons.cancel} : QStringList()});
+        boxes.append(
+            {kind, caption, text, question ? QStringList{buttons.yes, buttons.no, buttons.cancel} : QStringList()});
         if (onBox)
             onBox(boxes.last());
         return question ? questionAnswer : MessageBoxAnswer::Ok;

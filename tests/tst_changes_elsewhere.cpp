@@ -167,7 +167,8 @@ void ChangesElsewhereTest::saveOverAnotherCopysSaveAsks_data()
 
     QTest::newRow("上書き saves over it") << MessageBoxAnswer::Yes << withFifth("A の書きかけ") << u"A の書きかけ"_qs;
     QTest::newRow("読み込み shows the stored one") << MessageBoxAnswer::No << withFifth("B の用事") << u"B の用事"_qs;
-    QTest::newRow("キャンセル keeps the text") << MessageBoxAnswer::Cancel << withFifth("B の用事") << u"A の書きかけ"_qs;
+    QTest::newRow("キャンセル keeps the text")
+        << MessageBoxAnswer::Cancel << withFifth("B の用事") << u"A の書きかけ"_qs;
 }
 
 void ChangesElsewhereTest::saveOverAnotherCopysSaveAsks()
