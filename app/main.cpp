@@ -1,5 +1,6 @@
 #include "app/attention.h"
 #include "app/autostart_entry.h"
+#include "app/changes_elsewhere.h"
 #include "app/clickable_notification.h"
 #include "app/clock.h"
 #include "app/daily_reminder.h"
@@ -14,6 +15,7 @@
 #include "day_editor/unit2.h"
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file_path.h"
+#include "errand_file/errand_file_watcher.h"
 #include "errand_file/errand_store.h"
 #include "month_view/unit1.h"
 #include "month_view/view_preferences.h"
@@ -33,6 +35,10 @@ int main(int argc, char *argv[])
 
     MessageBoxes boxes;
     ErrandStore errands(errandFilePath());
+    // Another running copy's saves and a sync tool's, told from the program's own.
+    std::unique_ptr<ErrandFileWatcher> watcher;
+    if (errands.knowsItsFile())
+        watcher = std::make_unique<ErrandFileWatcher>(errands.path());
     const Clock clock;
     const CountdownClock countdownClock;
     Attention attention;
@@ -52,6 +58,8 @@ int main(int argc, char *argv[])
     const bool started = runGuarded(boxes, [&] {
         auto Form2 = std::make_unique<TForm2>(errands, boxes, countdownClock, attention);
         Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *Form2);
+        if (watcher)
+            followChangesElsewhere(*watcher, errands, *Form1, *Form2, boxes);
         Form2.release();
         QObject::connect(Form1.get(), &TForm1::closed, &application, &QApplication::quit);
         addReminderCommands(*Form1, reminder, tray, reminderSettings, boxes);

@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
-MessageBoxAnswer MessageBoxes::show(MessageBoxKind kind, const QString &caption, const QString &text)
+MessageBoxAnswer MessageBoxes::show(MessageBoxKind kind, const QString &caption, const QString &text,
+                                    const QuestionButtons &buttons)
 {
     const QMessageBox::Icon icon = kind == MessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
@@ -19,9 +20,9 @@ MessageBoxAnswer MessageBoxes::show(MessageBoxKind kind, const QString &caption,
         return MessageBoxAnswer::Ok;
     }
     // The buttons carry Japanese captions whatever the machine's language.
-    QPushButton *yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    QPushButton *yes = box.addButton(buttons.yes, QMessageBox::YesRole);
+    QPushButton *no = box.addButton(buttons.no, QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(buttons.cancel, QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
     box.exec();
@@ -34,10 +35,15 @@ MessageBoxAnswer MessageBoxes::show(MessageBoxKind kind, const QString &caption,
 
 void MessageBoxes::showMessageBox(MessageBoxKind kind, const QString &text)
 {
-    show(kind, applicationTitle(), text);
+    show(kind, applicationTitle(), text, {});
 }
 
 MessageBoxAnswer MessageBoxes::askYesNoCancel(const QString &text)
 {
-    return show(MessageBoxKind::Question, applicationTitle(), text);
+    return show(MessageBoxKind::Question, applicationTitle(), text, {});
+}
+
+MessageBoxAnswer MessageBoxes::askQuestion(const QString &text, const QuestionButtons &buttons)
+{
+    return show(MessageBoxKind::Question, applicationTitle(), text, buttons);
 }

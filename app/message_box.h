@@ -13,6 +13,14 @@ enum class MessageBoxKind {
 
 enum class MessageBoxAnswer { Ok, Yes, No, Cancel };
 
+// The captions of a question's three buttons: the first answers Yes and is the default, the second
+// answers No, the third (and closing the box, Escape) answers Cancel.
+struct QuestionButtons {
+    QString yes = QStringLiteral("はい");
+    QString no = QStringLiteral("いいえ");
+    QString cancel = QStringLiteral("キャンセル");
+};
+
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
@@ -23,7 +31,12 @@ public:
     // Asks a question with はい, いいえ and キャンセル; closing the box answers キャンセル.
     MessageBoxAnswer askYesNoCancel(const QString &text);
 
+    // Asks a question with three buttons of the given captions, answered as QuestionButtons says.
+    MessageBoxAnswer askQuestion(const QString &text, const QuestionButtons &buttons);
+
 protected:
-    // Shows one box and waits for its answer (Ok for a box that only informs).
-    virtual MessageBoxAnswer show(MessageBoxKind kind, const QString &caption, const QString &text);
+    // Shows one box and waits for its answer (Ok for a box that only informs). `buttons` are the
+    // captions of a Question's buttons; other boxes have OK alone.
+    virtual MessageBoxAnswer show(MessageBoxKind kind, const QString &caption, const QString &text,
+                                  const QuestionButtons &buttons);
 };

@@ -18,7 +18,7 @@
 
 class UnexpectedBoxes : public MessageBoxes {
 protected:
-    MessageBoxAnswer show(MessageBoxKind, const QString &, const QString &text) override
+    MessageBoxAnswer show(MessageBoxKind, const QString &, const QString &text, const QuestionButtons &) override
     {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
         return MessageBoxAnswer::Ok;

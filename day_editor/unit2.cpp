@@ -32,7 +32,8 @@ constexpr const char *hintProperty = "hint";
 TForm2::TForm2(ErrandStore &errands, MessageBoxes &boxes, const CountdownClock &countdownClock, Attention &attention,
                QWidget *owner)
     : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), errands_(errands),
-      boxes_(boxes), attention_(attention), countdown_(new Countdown(countdownClock, this)), unsavedText_(boxes)
+      boxes_(boxes), attention_(attention), countdown_(new Countdown(countdownClock, this)), unsavedText_(boxes),
+      openedErrand_(errands, boxes)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString());
@@ -147,8 +148,7 @@ void TForm2::showDay(const QString &caption, const QString &section)
 
 void TForm2::openDay(const QString &caption, const QString &section, const QString &errand)
 {
-    setMemoText(errand);
-    unsavedText_.remember(memoText());
+    showStoredErrand(errand);
     showDay(caption, section);
     Memo->setFocus(Qt::OtherFocusReason);
 }
@@ -160,7 +160,24 @@ bool TForm2::hasUnsavedText() const
 
 bool TForm2::settleUnsavedText()
 {
-    return !hasUnsavedText() || unsavedText_.ask([this] { Button2Click(); });
+    return !hasUnsavedText() || unsavedText_.ask([this] { return saveDay(); });
+}
+
+void TForm2::followStoredErrand()
+{
+    if (dayHint().isEmpty() || hasUnsavedText())
+        return;
+    const QString stored = errands_.errandOf(dayHint());
+    // Another day's change leaves the text, its caret and its undo alone.
+    if (stored != openedErrand_.errand())
+        showStoredErrand(stored);
+}
+
+void TForm2::showStoredErrand(const QString &errand)
+{
+    setMemoText(errand);
+    unsavedText_.remember(memoText());
+    openedErrand_.remember(errand);
 }
 
 void TForm2::keyPressEvent(QKeyEvent *event)
@@ -187,11 +204,26 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event)
 
 void TForm2::Button2Click()
 {
+    saveDay();
+}
+
+bool TForm2::saveDay()
+{
     const QString key = dayHint();
     const QString text = memoText();
-    errands_.save(key, text);
-    unsavedText_.remember(text);
-    emit errandSaved(key, text);
+    const OpenedErrand::SaveResult saved = openedErrand_.save(key, text);
+    switch (saved.outcome) {
+    case OpenedErrand::Outcome::Saved:
+        unsavedText_.remember(text);
+        emit errandSaved(key, text);
+        return true;
+    case OpenedErrand::Outcome::ShowStored:
+        showStoredErrand(saved.storedErrand);
+        return true;
+    case OpenedErrand::Outcome::Kept:
+        break;
+    }
+    return false;
 }
 
 void TForm2::Button1Click()

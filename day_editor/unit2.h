@@ -1,5 +1,6 @@
 #pragma once
 
+#include "day_editor/opened_errand.h"
 #include "day_editor/unsaved_text_question.h"
 
 #include <QWidget>
@@ -64,8 +65,13 @@ public:
 
     // Before the editor's text is replaced or dropped: asks whether to save unsaved text. はい saves
     // (and throws the write error if the save fails), いいえ drops it; both return true, to go on.
-    // キャンセル returns false: the caller leaves everything as it is. Nothing unsaved: true at once.
+    // キャンセル returns false: the caller leaves everything as it is, and so does キャンセル in the
+    // question of a save that finds the day changed elsewhere. Nothing unsaved: true at once.
     bool settleUnsavedText();
+
+    // After another program changed the errand file: without unsaved text, the day shown takes its
+    // errand as stored now (same day, same date); unsaved text stays, and its save will ask.
+    void followStoredErrand();
 
     // The program's one countdown, which this window shows.
     const Countdown &countdown() const { return *countdown_; }
@@ -80,10 +86,15 @@ protected:
 
 private:
     void createControls();
+    // Button2Click's steps; false when the user kept the text unsaved.
+    bool saveDay();
+    // The day's errand as read from the file replaces the editor's text and is the one opened.
+    void showStoredErrand(const QString &errand);
 
     ErrandStore &errands_;
     MessageBoxes &boxes_;
     Attention &attention_;
     Countdown *countdown_;
     UnsavedTextQuestion unsavedText_;
+    OpenedErrand openedErrand_;
 };

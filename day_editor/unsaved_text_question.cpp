@@ -2,12 +2,11 @@
 
 #include "app/message_box.h"
 
-bool UnsavedTextQuestion::ask(const std::function<void()> &save)
+bool UnsavedTextQuestion::ask(const std::function<bool()> &save)
 {
     switch (boxes_.askYesNoCancel(QStringLiteral("保存されていない変更があります。保存しますか？"))) {
     case MessageBoxAnswer::Yes:
-        save();
-        return true;
+        return save();
     case MessageBoxAnswer::No:
         return true;
     default:

@@ -16,10 +16,10 @@ public:
     void remember(const QString &text) { savedText_ = text; }
     bool differs(const QString &text) const { return text != savedText_; }
 
-    // Asks. はい runs `save` (which throws the write error when the save fails) and returns true;
-    // いいえ returns true: the caller goes on and drops the text. キャンセル returns false: the caller
-    // leaves everything as it is.
-    bool ask(const std::function<void()> &save);
+    // Asks. はい runs `save` (which throws the write error when the save fails) and returns what it
+    // returns: false when the user chose to keep the text unsaved after all. いいえ returns true: the
+    // caller goes on and drops the text. キャンセル returns false: the caller leaves everything as it is.
+    bool ask(const std::function<bool()> &save);
 
 private:
     MessageBoxes &boxes_;

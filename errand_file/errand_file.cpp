@@ -56,3 +56,22 @@ void ErrandFile::write(const QString &section, const QString &key, const QString
         return IniDocument(std::move(current)).withValue(section, key, StoredValue::fromErrand(value));
     });
 }
+
+bool ErrandFile::writeIfStill(const QString &section, const QString &key, const QString &expected, const QString &value)
+{
+    // Leaves the save from within its edit, before anything is written.
+    struct StoredValueDiffers {};
+    document_.reset();
+    try {
+        saveAtomically(path_, buffer_, [&](QByteArray current) {
+            const IniDocument document(std::move(current));
+            const std::optional<QString> stored = document.value(section, key);
+            if ((stored ? StoredValue::toErrand(*stored) : QString()) != expected)
+                throw StoredValueDiffers();
+            return document.withValue(section, key, StoredValue::fromErrand(value));
+        });
+    } catch (const StoredValueDiffers &) {
+        return false;
+    }
+    return true;
+}

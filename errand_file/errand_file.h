@@ -42,6 +42,12 @@ public:
     // changes then.
     void write(const QString &section, const QString &key, const QString &value);
 
+    // write(), as long as `section`'s `key` still reads as `expected` (as read() with an empty default
+    // gives it). The check is made under the save's lock on the very bytes the save edits, so no other
+    // save can come between it and the write. Returns false, with nothing on disk changed, when the
+    // value reads otherwise; throws as write() does.
+    bool writeIfStill(const QString &section, const QString &key, const QString &expected, const QString &value);
+
 private:
     const IniDocument &document();
 

@@ -65,7 +65,28 @@ QList<DatedErrand> ErrandStore::allErrands() const
 
 void ErrandStore::save(const QString &section, const QString &errand)
 {
+    throwWithoutAPath();
+    ErrandFile(*path_, buffer_).write(section, errandKey(), errand);
+    tellOfTheSave();
+}
+
+bool ErrandStore::saveIfStill(const QString &section, const QString &opened, const QString &errand)
+{
+    throwWithoutAPath();
+    if (!ErrandFile(*path_, buffer_).writeIfStill(section, errandKey(), opened, errand))
+        return false;
+    tellOfTheSave();
+    return true;
+}
+
+void ErrandStore::throwWithoutAPath() const
+{
     if (!path_)
         throw AppError(QStringLiteral("用事のファイルの場所がわからないため、保存できません"));
-    ErrandFile(*path_, buffer_).write(section, errandKey(), errand);
+}
+
+void ErrandStore::tellOfTheSave() const
+{
+    if (afterSave_)
+        afterSave_();
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The errand file as the windows use it: one object for the program's life, built by main() from the
@@ -41,7 +42,21 @@ public:
     // AppError("<path> に書き込めません.\n<reason>") when the system refuses; nothing changes then.
     void save(const QString &section, const QString &errand);
 
+    // save(), as long as the day's stored errand is still `opened` (as errandOf() gave it): checked
+    // under the save's lock against the bytes the save edits, so that a change another copy of the
+    // program or a sync tool made since the day was read is never written over unnoticed. Returns
+    // false, saving nothing, when the day holds another errand now. Throws as save() does.
+    bool saveIfStill(const QString &section, const QString &opened, const QString &errand);
+
+    // Called after each save that wrote the file, for those who must tell the program's own changes
+    // from others' (the errand file's watcher).
+    void setAfterSave(std::function<void()> afterSave) { afterSave_ = std::move(afterSave); }
+
 private:
+    void throwWithoutAPath() const;
+    void tellOfTheSave() const;
+
     std::optional<QByteArray> path_;
+    std::function<void()> afterSave_;
     mutable ReadBuffer buffer_;
 };

@@ -12,6 +12,8 @@ struct RecordedBox {
     MessageBoxKind kind;
     QString caption;
     QString text;
+    // A question's button captions, in their order; empty for a box with OK alone.
+    QStringList buttons;
 };
 
 class MessageBoxRecorder : public MessageBoxes {
@@ -31,11 +33,14 @@ public:
     std::function<void(const RecordedBox &)> onBox;
 
 protected:
-    MessageBoxAnswer show(MessageBoxKind kind, const QString &caption, const QString &text) override
+    MessageBoxAnswer show(MessageBoxKind kind, const QString &caption, const QString &text,
+                          const QuestionButtons &buttons) override
     {
-        boxes.append({kind, caption, text});
+        const bool question = kind == MessageBoxKind::Question;
+        boxes.append(
+            {kind, caption, text, question ? QStringList{buttons.yes, buttons.no, buttons.cancel} : QStringList()});
         if (onBox)
             onBox(boxes.last());
-        return kind == MessageBoxKind::Question ? questionAnswer : MessageBoxAnswer::Ok;
+        return question ? questionAnswer : MessageBoxAnswer::Ok;
     }
 };

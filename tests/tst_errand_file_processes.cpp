@@ -1,11 +1,14 @@
 // Saves of the errand file by separate processes: refusals that need permission bits (run as an
 // ordinary user even when the tests run as root), two copies of the program saving at once, a copy
-// killed in the middle of its saves, and what a save killed while writing leaves behind. The test
+// killed in the middle of its saves, what a save killed while writing leaves behind, and another
+// copy's save seen by this one's watcher. The test
 // program is its own child process: started with "--saver" it saves instead of testing.
 
 #include "app/app_error.h"
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
+#include "errand_file/errand_file_watcher.h"
+#include "errand_file/errand_store.h"
 #include "errand_file/ini_document.h"
 #include "file_attributes.h"
 #include "ini_listing.h"
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -121,6 +125,8 @@ private slots:
     void groupKeptByAMemberOfIt();
     void temporaryFileOfAKilledSaveHasTheFilesAttributes_data();
     void temporaryFileOfAKilledSaveHasTheFilesAttributes();
+    void anotherProcesssSaveIsSeen_data();
+    void anotherProcesssSaveIsSeen();
 };
 
 // The children inherit it: a write past their file-size limit fails instead of ending them.
@@ -325,6 +331,44 @@ void TestErrandFileProcesses::temporaryFileOfAKilledSaveHasTheFilesAttributes()
     QCOMPARE(QFileInfo(leftover).size(), limit);
     QCOMPARE(fileAttributes(QFile::encodeName(leftover)), attributes);
     QCOMPARE(fileBytes(path), before);
+}
+
+void TestErrandFileProcesses::anotherProcesssSaveIsSeen_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("over an existing file") << QByteArray("; 予定\r\n[20000102]\r\nYouzi=x\r\n");
+    QTest::newRow("a file that does not exist yet") << QByteArray();
+}
+
+void TestErrandFileProcesses::anotherProcesssSaveIsSeen()
+{
+    QFETCH(QByteArray, before);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    if (!before.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    // This process's copy of the program, wired as main() wires it.
+    ErrandStore errands(path);
+    ErrandFileWatcher watcher(path);
+    errands.setAfterSave([&watcher] { watcher.noteOwnSave(); });
+    QSignalSpy changed(&watcher, &ErrandFileWatcher::changedElsewhere);
+    QSignalSpy folderChanged(&watcher, &ErrandFileWatcher::folderChanged);
+
+    QProcess saver;
+    startSaver(saver, {path, QStringLiteral("9000"), QStringLiteral("1")});
+    QVERIFY(saver.waitForFinished(30'000));
+    QCOMPARE(saver.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 1000);
+    QCOMPARE(errands.errandOf(dayKey(9000)), errandOf(9000));
+
+    // This copy's own save after it is no news.
+    folderChanged.clear();
+    errands.save(dayKey(9001), errandOf(9001));
+    QTRY_VERIFY_WITH_TIMEOUT(!folderChanged.isEmpty(), 1000);
+    QCOMPARE(changed.size(), 1);
 }
 
 // QTEST_GUILESS_MAIN, with the child's entry in front of it.

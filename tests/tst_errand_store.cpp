@@ -12,6 +12,8 @@ private slots:
     void readsAndSaves();
     void everyDay_data();
     void everyDay();
+    void savesOnlyOverTheErrandOpened_data();
+    void savesOnlyOverTheErrandOpened();
     void unknownFileReadsNothingAndRefusesSaves();
 };
 
@@ -61,6 +63,40 @@ void ErrandStoreTest::everyDay()
     QCOMPARE(read, days);
 }
 
+void ErrandStoreTest::savesOnlyOverTheErrandOpened_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QByteArray>("after"); // empty: the save is refused and the file stays as before
+
+    const QByteArray file("; memo\r\n[20261215]\r\nYouzi=歯医者\xe2\x80\xa8" "15時\r\n[20261216]\r\nYouzi=b\r\n");
+    QTest::newRow("still as opened") << file << u"歯医者\r\n15時"_qs
+                                     << QByteArray("; memo\r\n[20261215]\r\nYouzi=new\r\n[20261216]\r\nYouzi=b\r\n");
+    QTest::newRow("changed since") << file << u"歯医者"_qs << QByteArray();
+    QTest::newRow("added since") << file << QString() << QByteArray();
+    QTest::newRow("removed since") << QByteArray("[20261216]\r\nYouzi=b\r\n") << u"歯医者"_qs << QByteArray();
+    QTest::newRow("still missing") << QByteArray("[20261216]\r\nYouzi=b\r\n") << QString()
+                                   << QByteArray("[20261216]\r\nYouzi=b\r\n[20261215]\r\nYouzi=new\r\n");
+    QTest::newRow("empty reads as missing") << QByteArray("[20261215]\r\nYouzi=\r\n") << QString()
+                                            << QByteArray("[20261215]\r\nYouzi=new\r\n");
+}
+
+void ErrandStoreTest::savesOnlyOverTheErrandOpened()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, opened);
+    QFETCH(QByteArray, after);
+
+    TestErrandFile file;
+    file.seed(before);
+    ErrandStore store(file.path());
+    int told = 0;
+    store.setAfterSave([&] { ++told; });
+    QCOMPARE(store.saveIfStill(u"20261215"_qs, opened, u"new"_qs), !after.isEmpty());
+    QCOMPARE(file.bytes(), after.isEmpty() ? before : after);
+    QCOMPARE(told, after.isEmpty() ? 0 : 1);
+}
+
 void ErrandStoreTest::unknownFileReadsNothingAndRefusesSaves()
 {
     ErrandStore store(std::nullopt);
@@ -69,6 +105,7 @@ void ErrandStoreTest::unknownFileReadsNothingAndRefusesSaves()
     QCOMPARE(store.errandsOf({u"20261215"_qs, u"20261216"_qs}), (QStringList{QString(), QString()}));
     QVERIFY(store.allErrands().isEmpty());
     QVERIFY_THROWS_EXCEPTION(AppError, store.save(u"20261215"_qs, u"どこにも書かない"_qs));
+    QVERIFY_THROWS_EXCEPTION(AppError, store.saveIfStill(u"20261215"_qs, QString(), u"どこにも書かない"_qs));
 }
 
 QTEST_GUILESS_MAIN(ErrandStoreTest)

@@ -5,10 +5,12 @@
 // countdown clock that the test sets.
 
 #include "app/attention.h"
+#include "app/changes_elsewhere.h"
 #include "app/clock.h"
 #include "app/message_box.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
+#include "errand_file/errand_file_watcher.h"
 #include "errand_file/errand_store.h"
 #include "errand_fixture.h"
 #include "fixed_clock.h"
@@ -71,6 +73,13 @@ public:
         Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *editor.release());
     }
 
+    // Watches the errand file as main() does, for the tests of changes another copy makes.
+    void watchTheFile()
+    {
+        watcher = std::make_unique<ErrandFileWatcher>(errands.path());
+        followChangesElsewhere(*watcher, errands, *Form1, *Form2, boxes);
+    }
+
     TestErrandFile ownErrandFile;
     QTemporaryDir ownSettingsFolder;
     ErrandStore errands;
@@ -81,6 +90,7 @@ public:
     ReplaceableAttention attention;
     TForm2 *Form2 = nullptr; // owned by Form1
     std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<ErrandFileWatcher> watcher; // after watchTheFile()
 };
 
 // Types a year and month and renders them as "カレンダーを見る" would.
