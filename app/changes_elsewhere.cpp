@@ -9,7 +9,7 @@
 void followChangesElsewhere(ErrandFileWatcher &watcher, ErrandStore &errands, TForm1 &Form1, TForm2 &Form2,
                             MessageBoxes &boxes)
 {
-    errands.setAfterSave([&watcher] { watcher.noteOwnSave(); });
+    errands.addAfterSave([&watcher] { watcher.noteOwnSave(); });
     QObject::connect(&watcher, &ErrandFileWatcher::changedElsewhere, &Form1, guarded(boxes, [&Form1, &Form2] {
         Form1.showErrandMarks();
         Form2.followStoredErrand();

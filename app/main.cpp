@@ -73,7 +73,11 @@ int main(int argc, char *argv[])
         boxes.showMessageBox(MessageBoxKind::Error,
                              QStringLiteral("用事のファイルの場所がわかりません。用事を保存することはできません"));
 
+    // The tray's tooltip shows today's errand as it is: after a day begins, and after any change.
     QObject::connect(&wakeUp, &WakeUpTimer::fired, &tray, &TrayResidency::refresh);
+    if (watcher)
+        QObject::connect(watcher.get(), &ErrandFileWatcher::changedElsewhere, &tray, &TrayResidency::refresh);
+    errands.addAfterSave([&tray] { tray.refresh(); });
     reminder.check();
     application.exec();
     return 0;

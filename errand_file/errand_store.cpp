@@ -87,6 +87,6 @@ void ErrandStore::throwWithoutAPath() const
 
 void ErrandStore::tellOfTheSave() const
 {
-    if (afterSave_)
-        afterSave_();
+    for (const std::function<void()> &afterSave : afterSave_)
+        afterSave();
 }

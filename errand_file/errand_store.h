@@ -48,15 +48,15 @@ public:
     // false, saving nothing, when the day holds another errand now. Throws as save() does.
     bool saveIfStill(const QString &section, const QString &opened, const QString &errand);
 
-    // Called after each save that wrote the file, for those who must tell the program's own changes
-    // from others' (the errand file's watcher).
-    void setAfterSave(std::function<void()> afterSave) { afterSave_ = std::move(afterSave); }
+    // Called after each save that wrote the file, in the order added: for those who must tell the
+    // program's own changes from others' (the errand file's watcher), or show what was saved.
+    void addAfterSave(std::function<void()> afterSave) { afterSave_.append(std::move(afterSave)); }
 
 private:
     void throwWithoutAPath() const;
     void tellOfTheSave() const;
 
     std::optional<QByteArray> path_;
-    std::function<void()> afterSave_;
+    QList<std::function<void()>> afterSave_;
     mutable ReadBuffer buffer_;
 };

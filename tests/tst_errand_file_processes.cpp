@@ -353,7 +353,7 @@ void TestErrandFileProcesses::anotherProcesssSaveIsSeen()
     // This process's copy of the program, wired as main() wires it.
     ErrandStore errands(path);
     ErrandFileWatcher watcher(path);
-    errands.setAfterSave([&watcher] { watcher.noteOwnSave(); });
+    errands.addAfterSave([&watcher] { watcher.noteOwnSave(); });
     QSignalSpy changed(&watcher, &ErrandFileWatcher::changedElsewhere);
     QSignalSpy folderChanged(&watcher, &ErrandFileWatcher::folderChanged);
 

@@ -91,7 +91,7 @@ void ErrandStoreTest::savesOnlyOverTheErrandOpened()
     file.seed(before);
     ErrandStore store(file.path());
     int told = 0;
-    store.setAfterSave([&] { ++told; });
+    store.addAfterSave([&] { ++told; });
     QCOMPARE(store.saveIfStill(u"20261215"_qs, opened, u"new"_qs), !after.isEmpty());
     QCOMPARE(file.bytes(), after.isEmpty() ? before : after);
     QCOMPARE(told, after.isEmpty() ? 0 : 1);
