@@ -50,3 +50,13 @@ void ErrandStore::save(const QString &section, const QString &errand)
         throw AppError(QStringLiteral("用事のファイルの場所がわからないため、保存できません"));
     ErrandFile(*path_, buffer_).write(section, errandKey(), errand);
 }
+
+void ErrandStore::saveMany(const QMap<QString, QString> &errands)
+{
+    if (!path_)
+        throw AppError(QStringLiteral("用事のファイルの場所がわからないため、保存できません"));
+    QList<std::pair<QString, QString>> sectionValues;
+    for (auto day = errands.cbegin(); day != errands.cend(); ++day)
+        sectionValues.append({day.key(), day.value()});
+    ErrandFile(*path_, buffer_).write(sectionValues, errandKey());
+}

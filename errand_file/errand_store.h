@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -40,6 +41,11 @@ public:
     // Saves the errand of one day, changing no other byte of the file. Throws the write error
     // AppError("<path> に書き込めません.\n<reason>") when the system refuses; nothing changes then.
     void save(const QString &section, const QString &errand);
+
+    // Saves the errands of many days (section → errand) in one save, as save() saves one: the file
+    // holds all of them or, when the save is refused or interrupted, none. Nothing to save touches
+    // nothing. Throws as save() does.
+    void saveMany(const QMap<QString, QString> &errands);
 
 private:
     std::optional<QByteArray> path_;
