@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/conflict_merge_window.h"
 #include "errand_file/conflict_copies.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class Clock;
-class ConflictMergeWindow;
 class MessageBoxes;
 class QWidget;
 
