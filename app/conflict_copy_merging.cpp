@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-ConflictCopyMerging::ConflictCopyMerging(std::optional<QByteArray> errandFilePath, QWidget &owner,
-                                         MessageBoxes &boxes, const Clock &clock)
+ConflictCopyMerging::ConflictCopyMerging(std::optional<QByteArray> errandFilePath, QWidget &owner, MessageBoxes &boxes,
+                                         const Clock &clock)
     : copies_(errandFilePath), owner_(owner), boxes_(boxes), clock_(clock)
 {
     // A sync tool writes a copy in steps (a temporary name, then the rename); the folder is looked at

@@ -30,7 +30,9 @@ public:
                         const Clock &clock);
     ~ConflictCopyMerging() override;
 
-    // Looks at the folder again a moment after each change to it (a sync tool's copy appearing).
+    // Looks at the folder again a moment after each change to it (a sync tool's copy appearing). The
+    // watch takes the folder's name as text: a folder whose name is not UTF-8 is looked at only by
+    // check(), at start-up.
     void watchFolder();
 
     // Merges the copies the folder holds now, or opens the window for the first that needs the user;

@@ -19,8 +19,7 @@ namespace {
 // 「2026年12月15日(火)」: the day as the window and a screen reader name it.
 QString dayName(const QString &section)
 {
-    return FormatDateTime(QStringLiteral("yyyy年m月d日(aaa)"),
-                          QDate::fromString(section, QStringLiteral("yyyyMMdd")));
+    return FormatDateTime(QStringLiteral("yyyy年m月d日(aaa)"), QDate::fromString(section, QStringLiteral("yyyyMMdd")));
 }
 
 // A read-only text that the keyboard reaches and a screen reader reads, named by what it holds.
@@ -45,11 +44,11 @@ ConflictMergeWindow::ConflictMergeWindow(ConflictCopies::Plan plan, QWidget *own
     setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(this);
 
-    auto *intro = new QLabel(
-        QStringLiteral("「%1」は、同期ソフトが用事のファイルの横に残したコピーです。日ごとに見比べて、"
-                       "用事のファイルにまとめます。コピーは名前の後ろに「.merged-日時」を付けて残します。")
-            .arg(plan_.copyName),
-        this);
+    auto *intro =
+        new QLabel(QStringLiteral("「%1」は、同期ソフトが用事のファイルの横に残したコピーです。日ごとに見比べて、"
+                                  "用事のファイルにまとめます。コピーは名前の後ろに「.merged-日時」を付けて残します。")
+                       .arg(plan_.copyName),
+                   this);
     intro->setObjectName(QStringLiteral("intro"));
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -68,9 +67,9 @@ ConflictMergeWindow::ConflictMergeWindow(ConflictCopies::Plan plan, QWidget *own
     }
 
     if (!plan_.merge.conflicts.isEmpty()) {
-        layout->addWidget(new QLabel(
-            QStringLiteral("両方で用事が違う日（%1日）: どちらを残すか選んでください").arg(plan_.merge.conflicts.size()),
-            this));
+        layout->addWidget(new QLabel(QStringLiteral("両方で用事が違う日（%1日）: どちらを残すか選んでください")
+                                         .arg(plan_.merge.conflicts.size()),
+                                     this));
         auto *days = new QWidget;
         auto *daysLayout = new QVBoxLayout(days);
         for (qsizetype index = 0; index < plan_.merge.conflicts.size(); ++index)

@@ -125,9 +125,11 @@ QList<QByteArray> ConflictCopies::find() const
 
 ConflictCopies::Plan ConflictCopies::plan(const QByteArray &copyPath) const
 {
-    const QMap<QString, QString> here = errandFilePath_ ? errandsByDay(ErrandStore(std::optional<QByteArray>(*errandFilePath_)))
-                                                        : QMap<QString, QString>();
-    return {copyPath, QFile::decodeName(fileNameOf(copyPath)), planMerge(here, errandsByDay(ErrandStore(std::optional<QByteArray>(copyPath))))};
+    const QMap<QString, QString> here = errandFilePath_
+                                            ? errandsByDay(ErrandStore(std::optional<QByteArray>(*errandFilePath_)))
+                                            : QMap<QString, QString>();
+    return {copyPath, QFile::decodeName(fileNameOf(copyPath)),
+            planMerge(here, errandsByDay(ErrandStore(std::optional<QByteArray>(copyPath))))};
 }
 
 std::optional<QByteArray> ConflictCopies::apply(const Plan &plan, const QDateTime &mergedAt) const
@@ -137,11 +139,10 @@ std::optional<QByteArray> ConflictCopies::apply(const Plan &plan, const QDateTim
     ErrandStore(errandFilePath_).saveMany(plan.merge.errandsToSave());
 
     const QByteArray folder = folderOf(plan.copyPath);
-    const QByteArray mergedPath =
-        besideIn(folder, QFile::encodeName(mergedCopyName(plan.copyName, mergedAt)));
+    const QByteArray mergedPath = besideIn(folder, QFile::encodeName(mergedCopyName(plan.copyName, mergedAt)));
     if (::rename(plan.copyPath.constData(), mergedPath.constData()) != 0)
-        throw AppError(QStringLiteral("%1 の名前を変えられません.\n%2")
-                           .arg(QFile::decodeName(plan.copyPath), reasonFor(errno)));
+        throw AppError(
+            QStringLiteral("%1 の名前を変えられません.\n%2").arg(QFile::decodeName(plan.copyPath), reasonFor(errno)));
     syncFolder(folder);
     return mergedPath;
 }

@@ -46,8 +46,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QStringList sorted(QStringList names)
@@ -271,7 +270,8 @@ void TestConflictCopies::manyDaysAdded()
     folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
     QByteArray copy;
     for (int day = 1; day <= 28; ++day)
-        copy += QStringLiteral("[202602%1]\r\nYouzi=二月の%2日\r\n").arg(day, 2, 10, QLatin1Char('0')).arg(day).toUtf8();
+        copy +=
+            QStringLiteral("[202602%1]\r\nYouzi=二月の%2日\r\n").arg(day, 2, 10, QLatin1Char('0')).arg(day).toUtf8();
     folder.put(syncthingCopy, copy);
 
     const ConflictCopies::Plan plan = folder.copies.plan(folder.copies.find().value(0));
@@ -359,8 +359,8 @@ void TestConflictCopies::mergeKilledDuringItsSave()
     QVERIFY(merger.waitForFinished(60'000));
     QCOMPARE(merger.exitCode(), 0);
     QCOMPARE(ErrandStore(folder.file).allErrands().size(), 4 + 30);
-    QCOMPARE(entries(folder.dir.path()), sorted({QStringLiteral("hibinowa.INI"),
-                                                      syncthingCopy + u".merged-20261215-130000"_qs}));
+    QCOMPARE(entries(folder.dir.path()),
+             sorted({QStringLiteral("hibinowa.INI"), syncthingCopy + u".merged-20261215-130000"_qs}));
 }
 
 // Copy after copy merged until the merger is killed, at whatever step it then is: every copy it
@@ -371,8 +371,8 @@ void TestConflictCopies::mergesKilledAtAnyMomentLoseNothing()
     SyncedFolder folder;
     folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
     QProcess merger;
-    startMerger(merger, {QStringLiteral("--put-copies"), folder.dir.path(), QStringLiteral("1"),
-                         QStringLiteral("100000")});
+    startMerger(merger,
+                {QStringLiteral("--put-copies"), folder.dir.path(), QStringLiteral("1"), QStringLiteral("100000")});
     QVERIFY(merger.waitForStarted());
     int lastMerged = -1;
     while (lastMerged < 60) {

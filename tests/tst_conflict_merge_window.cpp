@@ -8,6 +8,7 @@
 #include "fixed_clock.h"
 #include "message_box_recorder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -95,6 +96,8 @@ private slots:
     void showsTheDaysSideBySide();
     void mergeWithEachChoice_data();
     void mergeWithEachChoice();
+    void choicesByTheKeyboard_data();
+    void choicesByTheKeyboard();
     void laterChangesNothing_data();
     void laterChangesNothing();
     void copiesOneAfterAnother();
@@ -148,8 +151,8 @@ void TestConflictMergeWindow::mergeWithEachChoice_data()
     QTest::newRow("こちらを残す") << u"keepThis_20261203"_qs << u"utf8.keep_this.ini"_qs;
     QTest::newRow("コピーを採る") << u"takeCopy_20261203"_qs << u"utf8.take_copy.ini"_qs;
     QTest::newRow("両方を残す") << u"keepBoth_20261203"_qs << u"utf8.keep_both.ini"_qs;
-    QTest::newRow("コピーを採る, then こちらを残す again") << u"takeCopy_20261203 keepThis_20261203"_qs
-                                                   << u"utf8.keep_this.ini"_qs;
+    QTest::newRow("コピーを採る, then こちらを残す again")
+        << u"takeCopy_20261203 keepThis_20261203"_qs << u"utf8.keep_this.ini"_qs;
 }
 
 void TestConflictMergeWindow::mergeWithEachChoice()
@@ -170,6 +173,34 @@ void TestConflictMergeWindow::mergeWithEachChoice()
     QCOMPARE(merged.size(), 1);
     QVERIFY(!program.merging->window());
     QVERIFY(program.boxes.boxes.isEmpty());
+}
+
+// The arrow keys move among a day's three choices and choose; Enter is 統合する.
+void TestConflictMergeWindow::choicesByTheKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("→: コピーを採る") << QList<int>{Qt::Key_Right} << u"utf8.take_copy.ini"_qs;
+    QTest::newRow("→ →: 両方を残す") << QList<int>{Qt::Key_Right, Qt::Key_Right} << u"utf8.keep_both.ini"_qs;
+    QTest::newRow("↓ ↑: こちらを残す") << QList<int>{Qt::Key_Down, Qt::Key_Up} << u"utf8.keep_this.ini"_qs;
+    QTest::newRow("none") << QList<int>{} << u"utf8.keep_this.ini"_qs;
+}
+
+void TestConflictMergeWindow::choicesByTheKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, after);
+    Program program;
+    program.start();
+    program.merging->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(program.merging->window()));
+    program.find<QRadioButton>(u"keepThis_20261203"_qs)->setFocus();
+    QCOMPARE(QApplication::focusWidget(), program.find<QRadioButton>(u"keepThis_20261203"_qs));
+    for (const int key : keys)
+        QTest::keyClick(program.merging->window()->focusWidget(), Qt::Key(key));
+    QTest::keyClick(program.merging->window(), Qt::Key_Return);
+    QVERIFY(!program.merging->window());
+    QCOMPARE(fileBytes(program.file), fixture(after));
 }
 
 void TestConflictMergeWindow::laterChangesNothing_data()
@@ -209,7 +240,8 @@ void TestConflictMergeWindow::laterChangesNothing()
 void TestConflictMergeWindow::copiesOneAfterAnother()
 {
     Program program;
-    writeBytes(program.dir.filePath(secondCopyName), "[20261203]\r\nYouzi=二つ目の文\r\n[20261205]\r\nYouzi=二つ目だけ\r\n");
+    writeBytes(program.dir.filePath(secondCopyName),
+               "[20261203]\r\nYouzi=二つ目の文\r\n[20261205]\r\nYouzi=二つ目だけ\r\n");
     program.start();
     QCOMPARE(program.merging->window()->plan().copyName, copyName);
     QTest::mouseClick(program.find<QRadioButton>(u"takeCopy_20261203"_qs), Qt::LeftButton);
@@ -229,8 +261,7 @@ void TestConflictMergeWindow::copiesOneAfterAnother()
     QCOMPARE(file.errandOf(u"20261205"_qs), u"二つ目だけ"_qs);
     QCOMPARE(program.entries(),
              sorted({QStringLiteral("hibinowa (conflicted copy 2026-12-15 101112).INI.merged-20261215-130405"),
-                          QStringLiteral("hibinowa.INI"),
-                          secondCopyName + u".merged-20261215-130405"_qs}));
+                     QStringLiteral("hibinowa.INI"), secondCopyName + u".merged-20261215-130405"_qs}));
 }
 
 // Days only in the copy are still shown before they go into the file: nothing is written without 統合する.
