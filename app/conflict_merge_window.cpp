@@ -62,6 +62,9 @@ ConflictMergeWindow::ConflictMergeWindow(ConflictCopies::Plan plan, QWidget *own
         auto *list = readOnlyText(days.join(QStringLiteral("\n\n")), heading->text(), this);
         list->setObjectName(QStringLiteral("addedDays"));
         heading->setBuddy(list);
+        // The days that differ need the room more: the added ones are only to look through.
+        if (!plan_.merge.conflicts.isEmpty())
+            list->setMaximumHeight(120);
         layout->addWidget(heading);
         layout->addWidget(list);
     }
