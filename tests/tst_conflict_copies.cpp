@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +48,13 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Which file is at `path`: a save puts a new one there.
+ino_t inodeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 QStringList sorted(QStringList names)
@@ -144,6 +152,7 @@ private slots:
     void copiesInNameOrder();
     void copyAddingNothingChangesNoByte();
     void manyDaysAdded();
+    void keepingThisEverywhereLeavesTheFileAlone();
     void planOutdatedByASaveChangesNothing_data();
     void planOutdatedByASaveChangesNothing();
     void mergeKilledDuringItsSave_data();
@@ -281,6 +290,26 @@ void TestConflictCopies::manyDaysAdded()
     QCOMPARE(all.size(), 3 + 28);
     QCOMPARE(all.last().errand, u"二月の28日"_qs);
     QVERIFY(fileBytes(folder.file).startsWith(fixture(QStringLiteral("utf8.ini"))));
+}
+
+// Nothing added and こちらを残す for every day: the file is not saved at all (the same file, not a
+// rewritten one), and the copy is put aside.
+void TestConflictCopies::keepingThisEverywhereLeavesTheFileAlone()
+{
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("cp932.ini")));
+    folder.put(syncthingCopy, "[20261203]\r\nYouzi=\xE3\x82\xB3\xE3\x83\x94\xE3\x83\xBC\r\n");
+    const ino_t inode = inodeOf(folder.file);
+    QVERIFY(inode != 0);
+    const ConflictCopies::Plan plan = folder.copies.plan(folder.copies.find().value(0));
+    QCOMPARE(plan.merge.conflicts.size(), 1);
+    QCOMPARE(plan.merge.conflicts[0].copy, u"コピー"_qs);
+    QVERIFY(plan.merge.added.isEmpty());
+    QVERIFY(folder.copies.apply(plan, mergedAt));
+    QCOMPARE(inodeOf(folder.file), inode);
+    QCOMPARE(fileBytes(folder.file), fixture(QStringLiteral("cp932.ini")));
+    QCOMPARE(entries(folder.dir.path()),
+             sorted({QStringLiteral("hibinowa.INI"), syncthingCopy + u".merged-20261215-130405"_qs}));
 }
 
 void TestConflictCopies::planOutdatedByASaveChangesNothing_data()

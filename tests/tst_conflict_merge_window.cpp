@@ -105,6 +105,7 @@ private slots:
     void copyAddingNothingIsPutAsideWithoutAWindow();
     void copyAppearingWhileRunning();
     void fileChangedWhileTheWindowIsOpen();
+    void refusedSaveKeepsTheWindowAndTheCopy();
 };
 
 void TestConflictMergeWindow::showsTheDaysSideBySide()
@@ -318,6 +319,27 @@ void TestConflictMergeWindow::fileChangedWhileTheWindowIsOpen()
     QVERIFY(program.merging->window());
     QCOMPARE(program.find<QPlainTextEdit>(u"here_20261203"_qs)->toPlainText(), u"その間に書いた"_qs);
     QVERIFY(program.find<QRadioButton>(u"keepThis_20261203"_qs)->isChecked());
+}
+
+// A save the system refuses (here: a folder stands at the errand file's place) is shown as the error
+// display; the window stays with the choices made, and the copy stays where it is.
+void TestConflictMergeWindow::refusedSaveKeepsTheWindowAndTheCopy()
+{
+    Program program;
+    QVERIFY(QFile::remove(program.file));
+    QVERIFY(QDir().mkdir(program.file));
+    program.start();
+    QSignalSpy merged(program.merging.get(), &ConflictCopyMerging::merged);
+    QTest::mouseClick(program.find<QPushButton>(u"mergeButton"_qs), Qt::LeftButton);
+
+    QCOMPARE(program.boxes.boxes.size(), 1);
+    QCOMPARE(program.boxes.boxes[0].kind, MessageBoxKind::Error);
+    QVERIFY2(program.boxes.boxes[0].text.startsWith(program.file + u" に書き込めません"_qs),
+             qPrintable(program.boxes.boxes[0].text));
+    QVERIFY(program.merging->window());
+    QCOMPARE(merged.size(), 0);
+    QCOMPARE(fileBytes(program.copy), fixture(QStringLiteral("utf8.copy.ini")));
+    QCOMPARE(program.entries(), QStringList{copyName});
 }
 
 QTEST_MAIN(TestConflictMergeWindow)
