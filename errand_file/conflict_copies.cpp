@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -94,6 +95,22 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
+// rename() that fails with EEXIST rather than replace a file at `to`. Where the file system cannot
+// tell (no RENAME_NOREPLACE), a look first leaves only the moment between the look and the rename.
+bool renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    struct stat status {};
+    if (::lstat(to.constData(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
 QString reasonFor(int error)
 {
     try {
@@ -139,10 +156,18 @@ std::optional<QByteArray> ConflictCopies::apply(const Plan &plan, const QDateTim
     ErrandStore(errandFilePath_).saveMany(plan.merge.errandsToSave());
 
     const QByteArray folder = folderOf(plan.copyPath);
-    const QByteArray mergedPath = besideIn(folder, QFile::encodeName(mergedCopyName(plan.copyName, mergedAt)));
-    if (::rename(plan.copyPath.constData(), mergedPath.constData()) != 0)
-        throw AppError(
-            QStringLiteral("%1 の名前を変えられません.\n%2").arg(QFile::decodeName(plan.copyPath), reasonFor(errno)));
-    syncFolder(folder);
-    return mergedPath;
+    const QByteArray mergedName = QFile::encodeName(mergedCopyName(plan.copyName, mergedAt));
+    // A merged copy of the same name and second (a copy that came again at once) is never replaced.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QByteArray mergedPath =
+            besideIn(folder, attempt == 1 ? mergedName : mergedName + '-' + QByteArray::number(attempt));
+        if (renameWithoutReplacing(plan.copyPath, mergedPath)) {
+            syncFolder(folder);
+            return mergedPath;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw AppError(
+        QStringLiteral("%1 の名前を変えられません.\n%2").arg(QFile::decodeName(plan.copyPath), reasonFor(errno)));
 }

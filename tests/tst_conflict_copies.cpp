@@ -153,6 +153,7 @@ private slots:
     void copyAddingNothingChangesNoByte();
     void manyDaysAdded();
     void keepingThisEverywhereLeavesTheFileAlone();
+    void mergedCopyOfTheSameNameIsNotReplaced();
     void planOutdatedByASaveChangesNothing_data();
     void planOutdatedByASaveChangesNothing();
     void mergeKilledDuringItsSave_data();
@@ -310,6 +311,23 @@ void TestConflictCopies::keepingThisEverywhereLeavesTheFileAlone()
     QCOMPARE(fileBytes(folder.file), fixture(QStringLiteral("cp932.ini")));
     QCOMPARE(entries(folder.dir.path()),
              sorted({QStringLiteral("hibinowa.INI"), syncthingCopy + u".merged-20261215-130405"_qs}));
+}
+
+// The same copy's name merged twice within a second (a sync tool brought it again at once): both
+// merged copies are kept.
+void TestConflictCopies::mergedCopyOfTheSameNameIsNotReplaced()
+{
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    const QString taken = syncthingCopy + u".merged-20261215-130405"_qs;
+    folder.put(taken, "the first merge's copy");
+    const QByteArray copyBytes = fixture(QStringLiteral("utf8.copy.ini"));
+    folder.put(syncthingCopy, copyBytes);
+    QCOMPARE(folder.copies.apply(folder.copies.plan(folder.copies.find().value(0)), mergedAt),
+             std::optional<QByteArray>(QFile::encodeName(folder.dir.filePath(taken + u"-2"_qs))));
+    QCOMPARE(fileBytes(folder.dir.filePath(taken)), QByteArray("the first merge's copy"));
+    QCOMPARE(fileBytes(folder.dir.filePath(taken + u"-2"_qs)), copyBytes);
+    QCOMPARE(fileBytes(folder.file), fixture(QStringLiteral("utf8.keep_this.ini")));
 }
 
 void TestConflictCopies::planOutdatedByASaveChangesNothing_data()
