@@ -37,25 +37,22 @@ void ConflictCopyMerging::check()
 {
     if (window_)
         return;
-    runGuarded(boxes_, [this] {
-        for (const QByteArray &copy : copies_.find()) {
-            if (postponed_.contains(copy))
-                continue;
-            ConflictCopies::Plan plan = copies_.plan(copy);
-            if (!plan.addsNothing()) {
-                window_ = new ConflictMergeWindow(std::move(plan), &owner_);
-                connect(window_, &ConflictMergeWindow::mergeRequested, this, &ConflictCopyMerging::mergeChosen);
-                connect(window_, &ConflictMergeWindow::postponed, this, &ConflictCopyMerging::postpone);
-                window_->show();
-                return;
-            }
-            // Should putting it aside fail, it waits for the next start rather than failing again at
-            // every change of the folder.
-            postponed_.insert(copy);
-            copies_.apply(plan, clock_.now());
-            postponed_.remove(copy);
+    for (const QByteArray &copy : copies_.find()) {
+        if (postponed_.contains(copy))
+            continue;
+        ConflictCopies::Plan plan = copies_.plan(copy);
+        if (!plan.addsNothing()) {
+            window_ = new ConflictMergeWindow(std::move(plan), &owner_);
+            connect(window_, &ConflictMergeWindow::mergeRequested, this, &ConflictCopyMerging::mergeChosen);
+            connect(window_, &ConflictMergeWindow::postponed, this, &ConflictCopyMerging::postpone);
+            window_->show();
+            return;
         }
-    });
+        // Should putting it aside fail, it waits for the next start rather than failing again at every
+        // change of the folder; the other copies still come.
+        if (!runGuarded(boxes_, [&] { copies_.apply(plan, clock_.now()); }))
+            postponed_.insert(copy);
+    }
 }
 
 void ConflictCopyMerging::mergeChosen()
