@@ -3,7 +3,9 @@
 #include "app/changes_elsewhere.h"
 #include "app/clickable_notification.h"
 #include "app/clock.h"
+#include "app/conflict_copy_merging.h"
 #include "app/daily_reminder.h"
+#include "app/form_building.h"
 #include "app/handler_guard.h"
 #include "app/message_box.h"
 #include "app/reminder_commands.h"
@@ -72,6 +74,13 @@ int main(int argc, char *argv[])
     if (!errands.knowsItsFile())
         boxes.showMessageBox(MessageBoxKind::Error,
                              QStringLiteral("用事のファイルの場所がわかりません。用事を保存することはできません"));
+
+    // A synced folder's conflict copies, now and as they appear: the window stays above the main window.
+    ConflictCopyMerging conflictCopies(errandFilePath(), *Form1, boxes, clock);
+    QObject::connect(&conflictCopies, &ConflictCopyMerging::merged, Form1.get(),
+                     guarded(boxes, Form1.get(), &TForm1::showErrandMarks));
+    conflictCopies.watchFolder();
+    conflictCopies.check();
 
     // The tray's tooltip shows today's errand as it is: after a day begins, and after any change.
     QObject::connect(&wakeUp, &WakeUpTimer::fired, &tray, &TrayResidency::refresh);

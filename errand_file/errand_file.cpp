@@ -75,3 +75,25 @@ bool ErrandFile::writeIfStill(const QString &section, const QString &key, const 
     }
     return true;
 }
+
+void ErrandFile::write(const QList<std::pair<QString, QString>> &sectionValues, const QString &key)
+{
+    if (sectionValues.isEmpty())
+        return;
+    document_.reset();
+    saveAtomically(path_, buffer_, [&](QByteArray current) {
+        // Each value is spliced into the bytes the one before it left; the last splice is the save's.
+        for (qsizetype i = 0; i + 1 < sectionValues.size(); ++i) {
+            const auto &[section, value] = sectionValues[i];
+            const FileSplice splice =
+                IniDocument(std::move(current)).withValue(section, key, StoredValue::fromErrand(value));
+            QByteArray next;
+            next.reserve(splice.base.size() - splice.removed + splice.inserted.size());
+            for (const QByteArrayView piece : splice.pieces())
+                next.append(piece);
+            current = std::move(next);
+        }
+        const auto &[section, value] = sectionValues.last();
+        return IniDocument(std::move(current)).withValue(section, key, StoredValue::fromErrand(value));
+    });
+}

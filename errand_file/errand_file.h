@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 class IniDocument;
 class ReadBuffer;
@@ -47,6 +49,11 @@ public:
     // save can come between it and the write. Returns false, with nothing on disk changed, when the
     // value reads otherwise; throws as write() does.
     bool writeIfStill(const QString &section, const QString &key, const QString &expected, const QString &value);
+
+    // Saves many values of `key` (section → value, applied in the list's order) in one save, as
+    // write() saves one: the file on disk goes from before all of them to after all of them in one
+    // step, never part of the way. An empty list saves nothing and never touches the file.
+    void write(const QList<std::pair<QString, QString>> &sectionValues, const QString &key);
 
 private:
     const IniDocument &document();

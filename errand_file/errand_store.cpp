@@ -90,3 +90,13 @@ void ErrandStore::tellOfTheSave() const
     for (const std::function<void()> &afterSave : afterSave_)
         afterSave();
 }
+
+void ErrandStore::saveMany(const QMap<QString, QString> &errands)
+{
+    if (!path_)
+        throw AppError(QStringLiteral("用事のファイルの場所がわからないため、保存できません"));
+    QList<std::pair<QString, QString>> sectionValues;
+    for (auto day = errands.cbegin(); day != errands.cend(); ++day)
+        sectionValues.append({day.key(), day.value()});
+    ErrandFile(*path_, buffer_).write(sectionValues, errandKey());
+}

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -51,6 +52,11 @@ public:
     // Called after each save that wrote the file, in the order added: for those who must tell the
     // program's own changes from others' (the errand file's watcher), or show what was saved.
     void addAfterSave(std::function<void()> afterSave) { afterSave_.append(std::move(afterSave)); }
+
+    // Saves the errands of many days (section → errand) in one save, as save() saves one: the file
+    // holds all of them or, when the save is refused or interrupted, none. Nothing to save touches
+    // nothing. Throws as save() does.
+    void saveMany(const QMap<QString, QString> &errands);
 
 private:
     void throwWithoutAPath() const;

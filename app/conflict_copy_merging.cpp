@@ -1,0 +1,90 @@
+#include "app/conflict_copy_merging.h"
+
+#include "app/clock.h"
+#include "app/conflict_merge_window.h"
+#include "app/handler_guard.h"
+#include "app/message_box.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+ConflictCopyMerging::ConflictCopyMerging(std::optional<QByteArray> errandFilePath, QWidget &owner, MessageBoxes &boxes,
+                                         const Clock &clock)
+    : copies_(errandFilePath), owner_(owner), boxes_(boxes), clock_(clock)
+{
+    // A sync tool writes a copy in steps (a temporary name, then the rename); the folder is looked at
+    // once they have settled.
+    settling_.setSingleShot(true);
+    settling_.setInterval(300);
+    connect(&settling_, &QTimer::timeout, this, &ConflictCopyMerging::check);
+    connect(&folderWatcher_, &QFileSystemWatcher::directoryChanged, &settling_, qOverload<>(&QTimer::start));
+    if (errandFilePath)
+        folder_ = QFileInfo(QFile::decodeName(*errandFilePath)).absolutePath();
+}
+
+ConflictCopyMerging::~ConflictCopyMerging()
+{
+    closeWindow();
+}
+
+void ConflictCopyMerging::watchFolder()
+{
+    if (!folder_.isEmpty())
+        folderWatcher_.addPath(folder_);
+}
+
+void ConflictCopyMerging::check()
+{
+    if (window_)
+        return;
+    for (const QByteArray &copy : copies_.find()) {
+        if (postponed_.contains(copy))
+            continue;
+        ConflictCopies::Plan plan = copies_.plan(copy);
+        if (!plan.addsNothing()) {
+            window_ = new ConflictMergeWindow(std::move(plan), &owner_);
+            connect(window_, &ConflictMergeWindow::mergeRequested, this, &ConflictCopyMerging::mergeChosen);
+            connect(window_, &ConflictMergeWindow::postponed, this, &ConflictCopyMerging::postpone);
+            window_->show();
+            return;
+        }
+        // Should putting it aside fail, it waits for the next start rather than failing again at every
+        // change of the folder; the other copies still come.
+        if (!runGuarded(boxes_, [&] { copies_.apply(plan, clock_.now()); }))
+            postponed_.insert(copy);
+    }
+}
+
+void ConflictCopyMerging::mergeChosen()
+{
+    std::optional<QByteArray> mergedCopy;
+    // A refused save leaves the window open with the choices made: the user may try again or choose あとで.
+    if (!runGuarded(boxes_, [&] { mergedCopy = copies_.apply(window_->plan(), clock_.now()); }))
+        return;
+    if (!mergedCopy)
+        boxes_.showMessageBox(MessageBoxKind::Plain,
+                              QStringLiteral("用事のファイルかコピーが、この画面を開いたあとで変わりました。"
+                                             "いまの内容で、もう一度選んでください"));
+    else
+        emit merged();
+    closeWindow();
+    check();
+}
+
+void ConflictCopyMerging::postpone()
+{
+    postponed_.insert(window_->plan().copyPath);
+    closeWindow();
+    check();
+}
+
+void ConflictCopyMerging::closeWindow()
+{
+    if (!window_)
+        return;
+    ConflictMergeWindow *window = window_;
+    window_ = nullptr;
+    window->disconnect(this);
+    window->hide();
+    window->deleteLater();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/conflict_merge_window.h"
+#include "errand_file/conflict_copies.h"
+
+#include <QByteArray>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <optional>
+
+class Clock;
+class MessageBoxes;
+class QWidget;
+
+// Brings a synced folder's conflict copies of the errand file back into it: at start-up (check())
+// and whenever the folder changes while the program runs (watchFolder()), each copy in turn.
+//
+// A copy with days that differ, or days only it holds, opens the merge window over `owner` for the
+// user to choose and press 統合する (or あとで: that copy waits for the next start, the others come
+// on). A copy that adds nothing (every day of it already in the file) is put aside as merged at once,
+// without a window: there is nothing to choose and nothing in the file changes. One window at a time.
+class ConflictCopyMerging : public QObject {
+    Q_OBJECT
+public:
+    ConflictCopyMerging(std::optional<QByteArray> errandFilePath, QWidget &owner, MessageBoxes &boxes,
+                        const Clock &clock);
+    ~ConflictCopyMerging() override;
+
+    // Looks at the folder again a moment after each change to it (a sync tool's copy appearing). The
+    // watch takes the folder's name as text: a folder whose name is not UTF-8 is looked at only by
+    // check(), at start-up.
+    void watchFolder();
+
+    // Merges the copies the folder holds now, or opens the window for the first that needs the user;
+    // the next comes when that window closes. Errors are shown through `boxes`; nothing escapes.
+    void check();
+
+    // The merge window while it is open, else null.
+    ConflictMergeWindow *window() const { return window_; }
+
+signals:
+    // The errand file has changed by a merge.
+    void merged();
+
+private:
+    void mergeChosen();
+    void postpone();
+    void closeWindow();
+
+    ConflictCopies copies_;
+    QWidget &owner_;
+    MessageBoxes &boxes_;
+    const Clock &clock_;
+    QPointer<ConflictMergeWindow> window_;
+    // Copies left for the next start (あとで, or a merge the system refused) by their paths.
+    QSet<QByteArray> postponed_;
+    QString folder_; // the errand file's, as the watcher takes it
+    QFileSystemWatcher folderWatcher_;
+    QTimer settling_;
+};
