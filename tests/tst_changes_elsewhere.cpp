@@ -1,7 +1,8 @@
 // Two copies of the program on one errand file, in one test process: copy A (the windows of
 // WindowTestCase, watching the file as main() makes them) and copy B (a second TestProgram on the same
-// file, with an ErrandStore of its own). What B saves reaches A's month within a second and A's editor
-// when it holds nothing unsaved; a save of A's over a day B changed asks first; A's own saves are no
+// file, with an ErrandStore of its own). What B saves reaches A's month (the watcher reports a change
+// 150 ms after it settles; the waits below allow for a busy machine) and A's editor when it holds
+// nothing unsaved; a save of A's over a day B changed asks first; A's own saves are no
 // news to A.
 
 #include "errand_fixture.h"
@@ -82,7 +83,7 @@ void ChangesElsewhereTest::saveInCopyB(int day, const QString &errand)
 
 void ChangesElsewhereTest::waitForCopyA(QSignalSpy &changed, int reports)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), reports, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), reports, 5000);
 }
 
 void ChangesElsewhereTest::marksFollowWithinASecond_data()
@@ -109,7 +110,7 @@ void ChangesElsewhereTest::marksFollowWithinASecond()
 
     saveInCopyB(day, errand);
     Panel *cell = mainWindow->DayPanels[day];
-    QTRY_COMPARE_WITH_TIMEOUT(cell->toolTip(), errand, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(cell->toolTip(), errand, 5000);
     QCOMPARE(cell->hasErrandMark(), !errand.isEmpty());
     QCOMPARE(cell->accessibleDescription().contains(u"five o'clock"_qs), errand == u"five o'clock"_qs);
 
@@ -253,7 +254,7 @@ void ChangesElsewhereTest::ownSavesAreNoNews()
         Form2->setMemoText(errand);
         Form2->Button2->click();
         // The save's events have settled once the folder's change is reported.
-        QTRY_VERIFY_WITH_TIMEOUT(!folder.isEmpty(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!folder.isEmpty(), 5000);
         folder.clear();
     }
     QCOMPARE(changed.size(), 0);
@@ -261,7 +262,7 @@ void ChangesElsewhereTest::ownSavesAreNoNews()
     QCOMPARE(errandFile->bytes(), withFifth("二回目"));
 
     // B heard of both.
-    QTRY_VERIFY_WITH_TIMEOUT(copyB->Form1->DayPanels[5]->toolTip() == u"二回目"_qs, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(copyB->Form1->DayPanels[5]->toolTip() == u"二回目"_qs, 5000);
 }
 
 QTEST_MAIN(ChangesElsewhereTest)

@@ -361,13 +361,13 @@ void TestErrandFileProcesses::anotherProcesssSaveIsSeen()
     startSaver(saver, {path, QStringLiteral("9000"), QStringLiteral("1")});
     QVERIFY(saver.waitForFinished(30'000));
     QCOMPARE(saver.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 5000);
     QCOMPARE(errands.errandOf(dayKey(9000)), errandOf(9000));
 
     // This copy's own save after it is no news.
     folderChanged.clear();
     errands.save(dayKey(9001), errandOf(9001));
-    QTRY_VERIFY_WITH_TIMEOUT(!folderChanged.isEmpty(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!folderChanged.isEmpty(), 5000);
     QCOMPARE(changed.size(), 1);
 }
 

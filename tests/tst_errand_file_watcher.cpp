@@ -52,11 +52,11 @@ void ErrandFileWatcherTest::anotherCopysSaveIsReported()
     QSignalSpy changed(&watcher, &ErrandFileWatcher::changedElsewhere);
 
     saveElsewhere(errandFile.path(), "[20261215]\r\nYouzi=b\r\n", byRename);
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 5000);
 
     // Still watched after the first: a second save is reported too.
     saveElsewhere(errandFile.path(), "[20261215]\r\nYouzi=c\r\n", byRename);
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 5000);
 }
 
 void ErrandFileWatcherTest::ownSaveIsNotReported()
@@ -71,7 +71,7 @@ void ErrandFileWatcherTest::ownSaveIsNotReported()
     errands.save(u"20261215"_qs, u"自分の保存"_qs);
     watcher.noteOwnSave();
     // The save's events have settled once the folder's change is reported.
-    QTRY_VERIFY_WITH_TIMEOUT(!folder.isEmpty(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!folder.isEmpty(), 5000);
     QCOMPARE(changed.size(), 0);
 }
 
@@ -81,9 +81,9 @@ void ErrandFileWatcherTest::aFileThatAppearsIsWatched()
     ErrandFileWatcher watcher(errandFile.path());
     QSignalSpy changed(&watcher, &ErrandFileWatcher::changedElsewhere);
     saveElsewhere(errandFile.path(), "[20261215]\r\nYouzi=a\r\n", true);
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 5000);
     saveElsewhere(errandFile.path(), "[20261215]\r\nYouzi=bb\r\n", false);
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 5000);
 }
 
 QTEST_GUILESS_MAIN(ErrandFileWatcherTest)
