@@ -4,22 +4,13 @@
 #include "app/conflict_merge_window.h"
 #include "app/handler_guard.h"
 #include "app/message_box.h"
+#include "errand_file/errand_file_watcher.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 ConflictCopyMerging::ConflictCopyMerging(std::optional<QByteArray> errandFilePath, QWidget &owner, MessageBoxes &boxes,
                                          const Clock &clock)
     : copies_(errandFilePath), owner_(owner), boxes_(boxes), clock_(clock)
 {
-    // A sync tool writes a copy in steps (a temporary name, then the rename); the folder is looked at
-    // once they have settled.
-    settling_.setSingleShot(true);
-    settling_.setInterval(300);
-    connect(&settling_, &QTimer::timeout, this, &ConflictCopyMerging::check);
-    connect(&folderWatcher_, &QFileSystemWatcher::directoryChanged, &settling_, qOverload<>(&QTimer::start));
-    if (errandFilePath)
-        folder_ = QFileInfo(QFile::decodeName(*errandFilePath)).absolutePath();
 }
 
 ConflictCopyMerging::~ConflictCopyMerging()
@@ -27,10 +18,9 @@ ConflictCopyMerging::~ConflictCopyMerging()
     closeWindow();
 }
 
-void ConflictCopyMerging::watchFolder()
+void ConflictCopyMerging::watchFolder(ErrandFileWatcher &watcher)
 {
-    if (!folder_.isEmpty())
-        folderWatcher_.addPath(folder_);
+    connect(&watcher, &ErrandFileWatcher::folderChanged, this, &ConflictCopyMerging::check);
 }
 
 void ConflictCopyMerging::check()

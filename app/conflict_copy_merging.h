@@ -4,15 +4,13 @@
 #include "errand_file/conflict_copies.h"
 
 #include <QByteArray>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QString>
-#include <QTimer>
 #include <optional>
 
 class Clock;
+class ErrandFileWatcher;
 class MessageBoxes;
 class QWidget;
 
@@ -30,10 +28,9 @@ public:
                         const Clock &clock);
     ~ConflictCopyMerging() override;
 
-    // Looks at the folder again a moment after each change to it (a sync tool's copy appearing). The
-    // watch takes the folder's name as text: a folder whose name is not UTF-8 is looked at only by
-    // check(), at start-up.
-    void watchFolder();
+    // Looks at the folder again each time `watcher` reports that it changed (a sync tool's copy
+    // appearing), once the change has settled.
+    void watchFolder(ErrandFileWatcher &watcher);
 
     // Merges the copies the folder holds now, or opens the window for the first that needs the user;
     // the next comes when that window closes. Errors are shown through `boxes`; nothing escapes.
@@ -58,7 +55,4 @@ private:
     QPointer<ConflictMergeWindow> window_;
     // Copies left for the next start (あとで, or a merge the system refused) by their paths.
     QSet<QByteArray> postponed_;
-    QString folder_; // the errand file's, as the watcher takes it
-    QFileSystemWatcher folderWatcher_;
-    QTimer settling_;
 };

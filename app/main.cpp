@@ -36,7 +36,8 @@ int main(int argc, char *argv[])
     ignoreFileSizeLimitSignal();
 
     MessageBoxes boxes;
-    ErrandStore errands(errandFilePath());
+    const std::optional<QByteArray> errandPath = errandFilePath();
+    ErrandStore errands(errandPath);
     // Another running copy's saves and a sync tool's, told from the program's own.
     std::unique_ptr<ErrandFileWatcher> watcher;
     if (errands.knowsItsFile())
@@ -76,10 +77,11 @@ int main(int argc, char *argv[])
                              QStringLiteral("用事のファイルの場所がわかりません。用事を保存することはできません"));
 
     // A synced folder's conflict copies, now and as they appear: the window stays above the main window.
-    ConflictCopyMerging conflictCopies(errandFilePath(), *Form1, boxes, clock);
+    ConflictCopyMerging conflictCopies(errandPath, *Form1, boxes, clock);
     QObject::connect(&conflictCopies, &ConflictCopyMerging::merged, Form1.get(),
                      guarded(boxes, Form1.get(), &TForm1::showErrandMarks));
-    conflictCopies.watchFolder();
+    if (watcher)
+        conflictCopies.watchFolder(*watcher);
     conflictCopies.check();
 
     // The tray's tooltip shows today's errand as it is: after a day begins, and after any change.

@@ -1,5 +1,6 @@
 #include "month_view/panel.h"
 
+#include "app/text_conversions.h"
 #include "errand_file/errand_preview.h"
 
 #include <QAccessible>
@@ -91,6 +92,11 @@ void Panel::setCaption(const QString &caption)
 QDate Panel::shownDate() const
 {
     return caption_.isEmpty() ? QDate() : QDate(Tag / 10000, Tag / 100 % 100, Tag % 100);
+}
+
+QString Panel::tagSection() const
+{
+    return Format("%08d", Tag);
 }
 
 void Panel::setColor(TColor color)

@@ -34,6 +34,9 @@ public:
 
     // The day the cell shows (its Tag as a date), or an invalid date for a cell that shows none.
     QDate shownDate() const;
+    // The errand file's section of the Tag's day, as the day editor writes it ("%08d", so that errands
+    // of years below 1000 are found).
+    QString tagSection() const;
 
     // Makes the panel a day cell: clickable, and focusable while it shows a day.
     void setClickable(bool clickable);

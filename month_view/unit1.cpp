@@ -65,12 +65,6 @@ QString spokenDate(const QDate &date)
     return FormatDateTime(QStringLiteral("yyyy年m月d日 aaaa"), date);
 }
 
-QString sectionOfKey(qint32 key)
-{
-    // The section name as the day editor writes it, so errands of years below 1000 are found.
-    return Format("%08d", key);
-}
-
 } // namespace
 
 TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences,
@@ -358,7 +352,7 @@ void TForm1::Button3Click()
     // The days' errands from one read of the file.
     QStringList sections;
     for (int i = 0; i <= lastHandledIndex; ++i)
-        sections.append(sectionOfKey(DayPanels[i]->Tag));
+        sections.append(DayPanels[i]->tagSection());
     const QStringList stored = errands_.errandsOf(sections);
     for (int i = 0; i <= lastHandledIndex; ++i) {
         const qint32 key = DayPanels[i]->Tag;

@@ -3,6 +3,7 @@
 // in UTF-8, CP932 and UTF-16), the names that are and are not copies, and merges cut short by a killed
 // process. The test program is its own child process: started with "--merger" it merges instead.
 
+#include "test_files.h"
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/conflict_copies.h"
 #include "errand_file/errand_store.h"
@@ -26,23 +27,7 @@ const QDateTime mergedAt(QDate(2026, 12, 15), QTime(13, 4, 5));
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(HIBINOWA_TEST_DATA "/conflict_copies/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        qFatal("cannot write %s", qPrintable(path));
+    return testData(QStringLiteral("conflict_copies/") + name);
 }
 
 QStringList entries(const QString &folder)
@@ -71,7 +56,7 @@ struct SyncedFolder {
 
     QString put(const QString &name, const QByteArray &bytes) const
     {
-        writeBytes(dir.filePath(name), bytes);
+        saveBytes(dir.filePath(name), bytes);
         return dir.filePath(name);
     }
 };
@@ -120,7 +105,7 @@ int runMerger(QStringList arguments)
     const int first = arguments.at(1).toInt();
     for (int n = first; n < first + arguments.at(2).toInt(); ++n) {
         if (putCopies)
-            writeBytes(folder + u'/' + numberedCopyName(n),
+            saveBytes(folder + u'/' + numberedCopyName(n),
                        QStringLiteral("[%1]\r\nYouzi=%2\r\n").arg(numberedDay(n), numberedErrand(n)).toUtf8());
         for (const QByteArray &copy : copies.find())
             if (!copies.apply(copies.plan(copy), numberedMergeTime(n)))

@@ -2,7 +2,9 @@
 // each choice and 統合する (the file's bytes after it), あとで, copies one after another, a copy that
 // adds nothing, and a copy that appears while the program runs.
 
+#include "test_files.h"
 #include "app/conflict_copy_merging.h"
+#include "errand_file/errand_file_watcher.h"
 #include "app/conflict_merge_window.h"
 #include "errand_file/errand_store.h"
 #include "fixed_clock.h"
@@ -26,23 +28,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(HIBINOWA_TEST_DATA "/conflict_copies/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        qFatal("cannot write %s", qPrintable(path));
+    return testData(QStringLiteral("conflict_copies/") + name);
 }
 
 QStringList sorted(QStringList names)
@@ -67,8 +53,8 @@ struct Program {
 
     Program()
     {
-        writeBytes(file, fixture(QStringLiteral("utf8.ini")));
-        writeBytes(copy, fixture(QStringLiteral("utf8.copy.ini")));
+        saveBytes(file, fixture(QStringLiteral("utf8.ini")));
+        saveBytes(copy, fixture(QStringLiteral("utf8.copy.ini")));
     }
     // Starts the merging as main() does: the copies there now.
     void start()
@@ -241,7 +227,7 @@ void TestConflictMergeWindow::laterChangesNothing()
 void TestConflictMergeWindow::copiesOneAfterAnother()
 {
     Program program;
-    writeBytes(program.dir.filePath(secondCopyName),
+    saveBytes(program.dir.filePath(secondCopyName),
                "[20261203]\r\nYouzi=二つ目の文\r\n[20261205]\r\nYouzi=二つ目だけ\r\n");
     program.start();
     QCOMPARE(program.merging->window()->plan().copyName, copyName);
@@ -269,7 +255,7 @@ void TestConflictMergeWindow::copiesOneAfterAnother()
 void TestConflictMergeWindow::copyAddingOnlyDaysIsShown()
 {
     Program program;
-    writeBytes(program.copy, "[20261204]\r\nYouzi=コピーだけ\r\n");
+    saveBytes(program.copy, "[20261204]\r\nYouzi=コピーだけ\r\n");
     program.start();
     QVERIFY(program.merging->window());
     QVERIFY(program.merging->window()->findChildren<QRadioButton *>().isEmpty());
@@ -282,7 +268,7 @@ void TestConflictMergeWindow::copyAddingOnlyDaysIsShown()
 void TestConflictMergeWindow::copyAddingNothingIsPutAsideWithoutAWindow()
 {
     Program program;
-    writeBytes(program.copy, "[20261201]\r\nYouzi=同じ用事\r\n[20261209]\r\nYouzi=\r\n");
+    saveBytes(program.copy, "[20261201]\r\nYouzi=同じ用事\r\n[20261209]\r\nYouzi=\r\n");
     program.start();
     QVERIFY(!program.merging->window());
     QCOMPARE(fileBytes(program.file), fixture(QStringLiteral("utf8.ini")));
@@ -295,9 +281,10 @@ void TestConflictMergeWindow::copyAppearingWhileRunning()
     Program program;
     QFile::remove(program.copy);
     program.start();
-    program.merging->watchFolder();
+    ErrandFileWatcher watcher(program.file);
+    program.merging->watchFolder(watcher);
     QVERIFY(!program.merging->window());
-    writeBytes(program.copy, fixture(QStringLiteral("utf8.copy.ini")));
+    saveBytes(program.copy, fixture(QStringLiteral("utf8.copy.ini")));
     QTRY_VERIFY_WITH_TIMEOUT(program.merging->window(), 10'000);
     QCOMPARE(program.merging->window()->plan().copyName, copyName);
 }

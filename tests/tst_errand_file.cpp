@@ -1,6 +1,7 @@
 // The errand file as the rest of the program uses it: where it is, how it reads, what a save does to
 // its bytes, and the saves the system refuses. Golden files are in tests/data/errand_file/.
 
+#include "test_files.h"
 #include "app/app_error.h"
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
@@ -30,16 +31,7 @@ const QString youzi = QStringLiteral("Youzi");
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(HIBINOWA_TEST_DATA "/errand_file/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return testData(QStringLiteral("errand_file/") + name);
 }
 
 // The bytes of a small regular file; of anything else, what it is and its size (a FIFO would block a

@@ -4,6 +4,7 @@
 // copy's save seen by this one's watcher. The test
 // program is its own child process: started with "--saver" it saves instead of testing.
 
+#include "test_files.h"
 #include "app/app_error.h"
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
@@ -44,12 +45,6 @@ QString dayKey(int day)
 QString errandOf(int day)
 {
     return QStringLiteral("用事 %1").arg(day);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList entries(const QString &folder)

@@ -1,3 +1,4 @@
+#include "palette_fixture.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_file.h"
 #include "errand_fixture.h"
@@ -219,20 +220,6 @@ void MonthAtAGlanceTest::holidaysAreNamed()
 
 namespace {
 
-QPalette darkPalette()
-{
-    // As a dark desktop theme sets it: light text on dark faces.
-    QPalette palette;
-    const QColor face(0x35, 0x35, 0x35);
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase})
-        palette.setColor(role, face);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(role, Qt::white);
-    palette.setColor(QPalette::Light, face.lighter(150));
-    palette.setColor(QPalette::Dark, face.darker(150));
-    return palette;
-}
-
 // The lowest contrast between the text of a panel and its fill: the fill is read away from the
 // text and the edges, the text is the pixel of the caption that stands out most from it.
 double captionContrast(Panel *panel)
@@ -258,10 +245,7 @@ void MonthAtAGlanceTest::numbersReadOnEveryFill_data()
 void MonthAtAGlanceTest::numbersReadOnEveryFill()
 {
     QFETCH(bool, dark);
-    const QPalette original = QApplication::palette();
-    const auto restorePalette = qScopeGuard([&] { QApplication::setPalette(original); });
-    if (dark)
-        QApplication::setPalette(darkPalette());
+    const ScopedTheme theme(dark);
 
     saveErrand(u"20230920"_qs, u"検索される用事"_qs);
     start(QDate(2023, 9, 21));

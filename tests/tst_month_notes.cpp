@@ -1,3 +1,4 @@
+#include "palette_fixture.h"
 #include "month_view/month_heading_label.h"
 #include "window_fixture.h"
 
@@ -48,18 +49,6 @@ QAction *menuAction(TForm1 *window, const QString &text)
     return nullptr;
 }
 
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor face(0x35, 0x35, 0x35);
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase})
-        palette.setColor(role, face);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(role, Qt::white);
-    palette.setColor(QPalette::Light, face.lighter(150));
-    palette.setColor(QPalette::Dark, face.darker(150));
-    return palette;
-}
 
 // The pixels where two pictures of the same size differ.
 QList<QPoint> differences(const QImage &first, const QImage &second)
@@ -209,10 +198,7 @@ void MonthNotesTest::headingFollowsThePalette_data()
 void MonthNotesTest::headingFollowsThePalette()
 {
     QFETCH(bool, dark);
-    const QPalette original = QApplication::palette();
-    const auto restorePalette = qScopeGuard([&] { QApplication::setPalette(original); });
-    if (dark)
-        QApplication::setPalette(darkPalette());
+    const ScopedTheme theme(dark);
     TestProgram program;
     const QImage image = headingOf(program.Form1.get())->grab().toImage();
     // The window's background behind it, its text in the window's text colour.
@@ -311,10 +297,7 @@ void MonthNotesTest::cellsKeepTheirFillWhereItIsRead_data()
 void MonthNotesTest::cellsKeepTheirFillWhereItIsRead()
 {
     QFETCH(bool, dark);
-    const QPalette original = QApplication::palette();
-    const auto restorePalette = qScopeGuard([&] { QApplication::setPalette(original); });
-    if (dark)
-        QApplication::setPalette(darkPalette());
+    const ScopedTheme theme(dark);
     TestErrandFile errandFile;
     ErrandStore(errandFile.path()).save(u"20241104"_qs, u"振替休日の用事"_qs);
     TestProgram program(QDate(2024, 11, 20), errandFile.path());
