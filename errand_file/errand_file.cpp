@@ -4,6 +4,7 @@
 #include "errand_file/file_snapshot.h"
 #include "errand_file/ini_document.h"
 #include "errand_file/read_buffer.h"
+#include "errand_file/section_pieces.h"
 #include "errand_file/stored_value.h"
 
 ErrandFile::ErrandFile(QByteArray path)
@@ -15,34 +16,50 @@ ErrandFile::ErrandFile(QByteArray path, ReadBuffer &buffer) : path_(std::move(pa
 
 ErrandFile::~ErrandFile() = default;
 
-const IniDocument &ErrandFile::document()
+namespace {
+
+constexpr int steadyAttempts = 5;
+
+} // namespace
+
+void ErrandFile::walk(const std::function<void()> &restart, const std::function<bool(const IniDocument &)> &visit)
 {
-    if (!document_) {
-        const FileSnapshot file = FileSnapshot::takeSteady(path_, buffer_);
-        document_ =
-            std::make_unique<IniDocument>(file.outcome == FileSnapshot::Outcome::Read ? file.bytes : QByteArray());
+    for (int attempt = 0; attempt < steadyAttempts; ++attempt) {
+        restart();
+        if (readSectionPieces(path_, buffer_, visit) != FileSnapshot::Outcome::Changed)
+            return;
     }
-    return *document_;
+    // A file that keeps changing reads as missing, as one that cannot be read does.
+    restart();
 }
 
 QString ErrandFile::read(const QString &section, const QString &key, const QString &defaultValue)
 {
-    const std::optional<QString> value = document().value(section, key);
-    return value ? StoredValue::toErrand(*value) : defaultValue;
+    return read(QStringList{section}, key, defaultValue).front();
 }
 
 QStringList ErrandFile::read(const QStringList &sections, const QString &key, const QString &defaultValue)
 {
+    IniDocument::FoundValues found;
+    walk([&] { found.clear(); },
+         [&](const IniDocument &piece) { return !piece.findValues(sections, key, found); });
     QStringList errands;
-    for (const std::optional<QString> &value : document().values(sections, key))
+    for (const std::optional<QString> &value : IniDocument::valuesIn(found, sections))
         errands.append(value ? StoredValue::toErrand(*value) : defaultValue);
     return errands;
 }
 
 QList<std::pair<QString, QString>> ErrandFile::readAll(const QString &key)
 {
+    QList<IniDocument::SectionValue> sections;
+    QSet<QString> seen;
+    walk([&] { sections.clear(); seen.clear(); },
+         [&](const IniDocument &piece) {
+             piece.appendSectionValues(key, sections, seen);
+             return true;
+         });
     QList<std::pair<QString, QString>> all;
-    for (const IniDocument::SectionValue &section : document().sectionValues(key))
+    for (const IniDocument::SectionValue &section : sections)
         if (section.value)
             all.append({section.section, StoredValue::toErrand(*section.value)});
     return all;
@@ -50,8 +67,6 @@ QList<std::pair<QString, QString>> ErrandFile::readAll(const QString &key)
 
 void ErrandFile::write(const QString &section, const QString &key, const QString &value)
 {
-    // Lets go of the bytes of the last read, so that the save reads into the same memory.
-    document_.reset();
     saveAtomically(path_, buffer_, [&](QByteArray current) {
         return IniDocument(std::move(current)).withValue(section, key, StoredValue::fromErrand(value));
     });
@@ -61,7 +76,6 @@ bool ErrandFile::writeIfStill(const QString &section, const QString &key, const 
 {
     // Leaves the save from within its edit, before anything is written.
     struct StoredValueDiffers {};
-    document_.reset();
     try {
         saveAtomically(path_, buffer_, [&](QByteArray current) {
             const IniDocument document(std::move(current));
@@ -80,7 +94,6 @@ void ErrandFile::write(const QList<std::pair<QString, QString>> &sectionValues, 
 {
     if (sectionValues.isEmpty())
         return;
-    document_.reset();
     saveAtomically(path_, buffer_, [&](QByteArray current) {
         // Each value is spliced into the bytes the one before it left; the last splice is the save's.
         for (qsizetype i = 0; i + 1 < sectionValues.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -25,9 +26,9 @@ public:
 
     // The value of `key` in `section`, or defaultValue when the file, the section or the key is
     // missing. A file that cannot be read (not a regular file, above 1 GiB, no permission) reads as
-    // missing. Never fails. The first read reads the file; later reads of this object use what it
-    // read, until a save. Values come back exactly as saved, except that any line break comes back as
-    // CR LF.
+    // missing. Never fails. Each read reads the file as it is then, a piece at a time
+    // (section_pieces.h), and stops at the piece that holds the section. Values come back exactly as
+    // saved, except that any line break comes back as CR LF.
     QString read(const QString &section, const QString &key, const QString &defaultValue = QString());
 
     // read() for each of `sections`, in their order: one walk over the file however many there are,
@@ -56,10 +57,11 @@ public:
     void write(const QList<std::pair<QString, QString>> &sectionValues, const QString &key);
 
 private:
-    const IniDocument &document();
+    // Walks the file's pieces with `visit`, again while the file changes under the walk (a few times,
+    // then it reads as missing); `restart` forgets what the walk before found.
+    void walk(const std::function<void()> &restart, const std::function<bool(const IniDocument &)> &visit);
 
     QByteArray path_;
     std::unique_ptr<ReadBuffer> ownBuffer_;
     ReadBuffer &buffer_;
-    std::unique_ptr<IniDocument> document_;
 };

@@ -62,7 +62,7 @@ bool FileVersion::operator==(const FileVersion &other) const
            sameTime(changed, other.changed);
 }
 
-FileSnapshot FileSnapshot::take(const QByteArray &path, ReadBuffer &buffer)
+FileSnapshot FileSnapshot::open(const QByteArray &path)
 {
     FileSnapshot snapshot;
     // Non-blocking, so that opening a FIFO does not wait for a writer; regular files ignore it.
@@ -90,26 +90,46 @@ FileSnapshot FileSnapshot::take(const QByteArray &path, ReadBuffer &buffer)
         snapshot.outcome = Outcome::TooLarge;
         return snapshot;
     }
-    const qsizetype size = qsizetype(before.st_size);
-    if (!readFully(file.fd(), buffer.room(size), size, 0)) {
+    snapshot.outcome = Outcome::Read;
+    snapshot.file = std::move(file);
+    return snapshot;
+}
+
+FileSnapshot::Outcome FileSnapshot::outcomeNow() const
+{
+    struct stat now;
+    if (::fstat(file.fd(), &now) != 0)
+        return Outcome::Unreadable;
+    return FileVersion::of(now) == version ? Outcome::Read : Outcome::Changed;
+}
+
+FileSnapshot::Outcome FileSnapshot::readPiece(char *data, qsizetype size, qint64 offset) const
+{
+    if (readFully(file.fd(), data, size, off_t(offset)))
+        return Outcome::Read;
+    return errno == 0 ? Outcome::Changed : Outcome::Unreadable;
+}
+
+FileSnapshot FileSnapshot::take(const QByteArray &path, ReadBuffer &buffer)
+{
+    FileSnapshot snapshot = open(path);
+    if (snapshot.outcome != Outcome::Read)
+        return snapshot;
+    const qsizetype size = qsizetype(snapshot.version.size);
+    if (!readFully(snapshot.file.fd(), buffer.room(size), size, 0)) {
         // Ending before the size it had when opened, the file changed; else the system failed the read.
         snapshot.error = errno;
         snapshot.outcome = snapshot.error == 0 ? Outcome::Changed : Outcome::Unreadable;
+        snapshot.file = FileDescriptor();
         return snapshot;
     }
-    struct stat after;
-    if (::fstat(file.fd(), &after) != 0) {
-        snapshot.error = errno;
-        snapshot.outcome = Outcome::Unreadable;
+    snapshot.outcome = snapshot.outcomeNow();
+    if (snapshot.outcome != Outcome::Read) {
+        snapshot.error = snapshot.outcome == Outcome::Unreadable ? errno : 0;
+        snapshot.file = FileDescriptor();
         return snapshot;
     }
-    if (!(FileVersion::of(after) == snapshot.version)) {
-        snapshot.outcome = Outcome::Changed;
-        return snapshot;
-    }
-    snapshot.outcome = Outcome::Read;
     snapshot.bytes = buffer.bytes();
-    snapshot.file = std::move(file);
     return snapshot;
 }
 

@@ -40,6 +40,15 @@ struct FileSnapshot {
     // Reads the file at `path` (the system's bytes), following symbolic links, into `buffer`. The
     // version is compared before and after the read; a change there gives Changed and no bytes.
     static FileSnapshot take(const QByteArray &path, ReadBuffer &buffer);
+    // Opens the file at `path` as take() does, for the caller to read in pieces: Read with the file
+    // open, its version and no bytes, or why it cannot be read.
+    static FileSnapshot open(const QByteArray &path);
+    // For an opened file: Read while it is of the version it had when opened, else Changed (or
+    // Unreadable when the system cannot tell).
+    Outcome outcomeNow() const;
+    // For an opened file: reads `size` bytes at `offset` into `data`. Read, Changed when the file ends
+    // first, or Unreadable.
+    Outcome readPiece(char *data, qsizetype size, qint64 offset) const;
     // The same, taken again while the file changes, a few times; then the last outcome (Changed).
     static FileSnapshot takeSteady(const QByteArray &path, ReadBuffer &buffer);
 

@@ -1,6 +1,5 @@
 #include "errand_file/ini_document.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -122,6 +121,18 @@ template <typename Work> auto IniDocument::withText(Work &&work) const
 
 IniDocument::IniDocument(QByteArray fileBytes)
     : bytes_(std::move(fileBytes)), encoding_(TextEncoding::of(bytes_)), contentBegin_(encoding_.byteOrderMark().size())
+{
+    findLineBreak();
+}
+
+IniDocument::IniDocument(QByteArray pieceBytes, const TextEncoding &encoding, bool atFileStart)
+    : bytes_(std::move(pieceBytes)), encoding_(encoding),
+      contentBegin_(atFileStart ? encoding_.byteOrderMark().size() : 0)
+{
+    findLineBreak();
+}
+
+void IniDocument::findLineBreak()
 {
     if (encoding_.isUtf16())
         utf16Text_ = encoding_.decode(QByteArrayView(bytes_).sliced(contentBegin_));
@@ -257,31 +268,54 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 
 QList<std::optional<QString>> IniDocument::values(const QStringList &sections, QStringView key) const
 {
+    FoundValues found;
+    findValues(sections, key, found);
+    return valuesIn(found, sections);
+}
+
+bool IniDocument::findValues(const QStringList &sections, QStringView key, FoundValues &found) const
+{
+    QStringList missing;
+    for (const QString &section : sections)
+        if (!found.contains(foldedAscii(section)))
+            missing.append(section);
+    if (missing.isEmpty())
+        return true;
     const QString wantedKey = foldedAscii(key.toString());
     return withText([&](auto text) {
-        const QHash<QString, qsizetype> found = findSections(text, sections);
-        QList<std::optional<QString>> result;
-        result.reserve(sections.size());
-        for (const QString &section : sections) {
-            const auto at = found.constFind(foldedAscii(section));
-            std::optional<QString> value;
-            if (at != found.constEnd()) {
-                const KeySearch search = findKey(text, *at, wantedKey);
-                if (search.matchingLine)
-                    value = unwrapped(decoded(search.valueBegin, search.matchingLine->end));
-            }
-            result.append(std::move(value));
+        const QHash<QString, qsizetype> here = findSections(text, missing);
+        for (auto section = here.cbegin(); section != here.cend(); ++section) {
+            const KeySearch search = findKey(text, section.value(), wantedKey);
+            found.insert(section.key(), search.matchingLine ? std::optional(unwrapped(decoded(
+                                                                  search.valueBegin, search.matchingLine->end)))
+                                                            : std::nullopt);
         }
-        return result;
+        return std::all_of(missing.cbegin(), missing.cend(),
+                           [&](const QString &section) { return found.contains(foldedAscii(section)); });
     });
+}
+
+QList<std::optional<QString>> IniDocument::valuesIn(const FoundValues &found, const QStringList &sections)
+{
+    QList<std::optional<QString>> result;
+    result.reserve(sections.size());
+    for (const QString &section : sections)
+        result.append(found.value(foldedAscii(section)));
+    return result;
 }
 
 QList<IniDocument::SectionValue> IniDocument::sectionValues(QStringView key) const
 {
+    QList<SectionValue> result;
+    QSet<QString> seen;
+    appendSectionValues(key, result, seen);
+    return result;
+}
+
+void IniDocument::appendSectionValues(QStringView key, QList<SectionValue> &values, QSet<QString> &seen) const
+{
     const QString wantedKey = foldedAscii(key.toString());
-    return withText([&](auto text) {
-        QList<SectionValue> result;
-        QSet<QString> seen;
+    withText([&](auto text) {
         QString name;
         forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
             name.truncate(0);
@@ -291,12 +325,11 @@ QList<IniDocument::SectionValue> IniDocument::sectionValues(QStringView key) con
                 return true;
             seen.insert(std::move(folded));
             const KeySearch search = findKey(text, bracket, wantedKey);
-            result.append({name, search.matchingLine
+            values.append({name, search.matchingLine
                                      ? std::optional(unwrapped(decoded(search.valueBegin, search.matchingLine->end)))
                                      : std::nullopt});
             return true;
         });
-        return result;
     });
 }
 

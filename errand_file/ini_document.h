@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -28,6 +29,9 @@ class IniDocument {
 public:
     // Any bytes form a document; an empty array is a new file.
     explicit IniDocument(QByteArray fileBytes);
+    // A piece of a file whose encoding is known (TextEncoding::Detection), holding whole sections: it
+    // starts at the file's start (byte order mark and all) or at a section's header line.
+    IniDocument(QByteArray pieceBytes, const TextEncoding &encoding, bool atFileStart);
     IniDocument(const IniDocument &) = delete;
     IniDocument &operator=(const IniDocument &) = delete;
 
@@ -39,6 +43,17 @@ public:
     // value() for each of `sections`, in their order, from one walk over the headers.
     QList<std::optional<QString>> values(const QStringList &sections, QStringView key) const;
 
+    // values() over a file read in pieces, one document each, in the file's order. What is found so
+    // far: by the section's name with ASCII capitals in lower case, the value of the key, or nullopt
+    // where the section has no such key. A section found once is never looked for again, as the first
+    // section of a name wins.
+    using FoundValues = QHash<QString, std::optional<QString>>;
+    // Looks here for those of `sections` that `found` lacks and adds them to it. Returns whether
+    // every one is found now, so that the pieces after this one need not be read.
+    bool findValues(const QStringList &sections, QStringView key, FoundValues &found) const;
+    // What `found` holds for each of `sections`, in their order, as values() gives it.
+    static QList<std::optional<QString>> valuesIn(const FoundValues &found, const QStringList &sections);
+
     // Every section once, in the file's order: its name as written, and the value of the first `key`
     // in it (nullopt where it has none). A name that comes again is the first one's, as for value().
     struct SectionValue {
@@ -46,6 +61,9 @@ public:
         std::optional<QString> value;
     };
     QList<SectionValue> sectionValues(QStringView key) const;
+    // sectionValues() over a file read in pieces: appends this piece's sections whose names `seen`
+    // (ASCII capitals in lower case) lacks, and adds their names to it.
+    void appendSectionValues(QStringView key, QList<SectionValue> &values, QSet<QString> &seen) const;
 
     // The file with `value` stored, as written, under `key` in `section`: the value of the first
     // matching key is replaced; else a "key=value" line follows the section's last key line (or its
@@ -90,6 +108,7 @@ private:
     // Calls `work` with the text as a QByteArrayView (one-byte encodings) or a QStringView (UTF-16).
     template <typename Work> auto withText(Work &&work) const;
 
+    void findLineBreak();
     QString decoded(qsizetype begin, qsizetype end) const;
     qsizetype byteOffset(qsizetype unit) const;
 

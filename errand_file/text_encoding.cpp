@@ -70,35 +70,6 @@ qsizetype implausibleCharacters(QStringView text)
     return count;
 }
 
-// Whether valid UTF-8, of which some is not ASCII, is better read as CP932.
-bool readsBetterAsCp932(std::span<const QByteArrayView> pieces, Cp932Codec &cp932)
-{
-    qsizetype cp932Score = 0;
-    qsizetype utf8Score = 0;
-    for (const QByteArrayView piece : pieces) {
-        // Stops at the first line with a byte that is no CP932, as in almost any real UTF-8 file with
-        // Japanese, and then decides without reading the rest.
-        const std::optional<QString> text = cp932.decodeStrictly(piece);
-        if (!text)
-            return false;
-        cp932Score += implausibleCharacters(*text);
-        utf8Score += implausibleCharacters(QString::fromUtf8(piece));
-    }
-    return cp932Score < utf8Score;
-}
-
-// The first bytes of the pieces, as many as a byte order mark has.
-QByteArray leadingBytes(std::span<const QByteArrayView> pieces)
-{
-    QByteArray bytes;
-    for (const QByteArrayView piece : pieces) {
-        bytes.append(piece.first(std::min<qsizetype>(piece.size(), 3 - bytes.size())));
-        if (bytes.size() == 3)
-            break;
-    }
-    return bytes;
-}
-
 } // namespace
 
 TextEncoding::TextEncoding(Kind kind)
@@ -115,21 +86,60 @@ TextEncoding TextEncoding::of(QByteArrayView fileBytes)
 
 TextEncoding TextEncoding::of(std::span<const QByteArrayView> pieces)
 {
-    const QByteArray start = leadingBytes(pieces);
-    if (start.startsWith("\xFF\xFE"))
-        return TextEncoding(Kind::Utf16Le);
-    if (start.startsWith("\xFE\xFF"))
-        return TextEncoding(Kind::Utf16Be);
-    if (start.startsWith("\xEF\xBB\xBF"))
-        return TextEncoding(Kind::Utf8WithBom);
+    Detection detection;
+    for (const QByteArrayView piece : pieces)
+        detection.add(piece);
+    return detection.result();
+}
+
+TextEncoding::Detection::Detection() = default;
+TextEncoding::Detection::~Detection() = default;
+
+void TextEncoding::Detection::add(QByteArrayView piece)
+{
+    if (start_.size() < 3)
+        start_.append(piece.first(std::min<qsizetype>(piece.size(), 3 - start_.size())));
     // No character spans a join, so the whole is valid UTF-8 exactly when each piece is.
-    if (!std::all_of(pieces.begin(), pieces.end(), isValidUtf8))
+    if (!validUtf8_ || !isValidUtf8(piece)) {
+        validUtf8_ = false;
+        return;
+    }
+    if (isAscii(piece))
+        return;
+    ascii_ = false;
+    if (!cp932_)
+        return;
+    // Stops at the first piece with a byte that is no CP932, as in almost any real UTF-8 file with
+    // Japanese, and then decides without decoding the rest.
+    if (!codec_)
+        codec_ = std::make_shared<Cp932Codec>();
+    const std::optional<QString> text = codec_->decodeStrictly(piece);
+    if (!text) {
+        cp932_ = false;
+        return;
+    }
+    cp932Implausible_ += implausibleCharacters(*text);
+    utf8Implausible_ += implausibleCharacters(QString::fromUtf8(piece));
+}
+
+bool TextEncoding::Detection::decided() const
+{
+    return start_.startsWith("\xFF\xFE") || start_.startsWith("\xFE\xFF") || start_.startsWith("\xEF\xBB\xBF");
+}
+
+TextEncoding TextEncoding::Detection::result() const
+{
+    if (start_.startsWith("\xFF\xFE"))
+        return TextEncoding(Kind::Utf16Le);
+    if (start_.startsWith("\xFE\xFF"))
+        return TextEncoding(Kind::Utf16Be);
+    if (start_.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding(Kind::Utf8WithBom);
+    if (!validUtf8_)
         return TextEncoding(Kind::Cp932);
-    if (std::all_of(pieces.begin(), pieces.end(), isAscii))
-        return TextEncoding(Kind::Utf8);
-    auto cp932 = std::make_shared<Cp932Codec>();
-    if (readsBetterAsCp932(pieces, *cp932))
-        return TextEncoding(Kind::Cp932, std::move(cp932));
+    // Valid UTF-8, some of it not ASCII, that reads better as CP932.
+    if (!ascii_ && cp932_ && cp932Implausible_ < utf8Implausible_)
+        return TextEncoding(Kind::Cp932, codec_);
     return TextEncoding(Kind::Utf8);
 }
 

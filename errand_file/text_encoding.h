@@ -32,6 +32,29 @@ public:
     // a line break).
     static TextEncoding of(std::span<const QByteArrayView> pieces);
 
+    // of() for a file read piece by piece, without keeping the pieces: each piece is given once, in
+    // the file's order, and no character may span a join (a join after a line break is always safe).
+    class Detection {
+    public:
+        Detection();
+        ~Detection();
+        void add(QByteArrayView piece);
+        // Whether the pieces so far decide it whatever follows (a byte order mark).
+        bool decided() const;
+        TextEncoding result() const;
+
+    private:
+        QByteArray start_; // the file's first bytes, as many as a byte order mark has
+        bool validUtf8_ = true;
+        bool ascii_ = true;
+        // While the bytes are valid UTF-8: whether they are CP932 just as well, and how many
+        // implausible characters each reading has so far.
+        bool cp932_ = true;
+        qsizetype cp932Implausible_ = 0;
+        qsizetype utf8Implausible_ = 0;
+        std::shared_ptr<Cp932Codec> codec_;
+    };
+
     Kind kind() const { return kind_; }
 
     QByteArray byteOrderMark() const;

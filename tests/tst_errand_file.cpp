@@ -6,7 +6,10 @@
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/file_snapshot.h"
+#include "errand_file/ini_document.h"
 #include "errand_file/read_buffer.h"
+#include "errand_file/stored_value.h"
+#include "ini_listing.h"
 #include "file_attributes.h"
 
 #include <QDir>
@@ -90,8 +93,10 @@ private slots:
     void firstSaveCreatesTheFile();
     void folderWhoseNameIsNotUtf8();
     void savingTwiceKeepsOneSectionWithOneKey();
-    void oneObjectReadsTheFileOnce();
-    void readsShareOneBuffer();
+    void eachReadSeesTheFileAsItIsNow();
+    void lookupsKeepTheBufferAtOnePiece();
+    void piecesReadAsTheWholeFile_data();
+    void piecesReadAsTheWholeFile();
     void readAfterWriteSeesTheSave();
     void refusedSave_data();
     void refusedSave();
@@ -411,35 +416,88 @@ void TestErrandFile::savingTwiceKeepsOneSectionWithOneKey()
     QCOMPARE(fileBytes(folder.path), QByteArray("[20260616]\r\nYouzi=二回目\r\n"));
 }
 
-void TestErrandFile::oneObjectReadsTheFileOnce()
+void TestErrandFile::eachReadSeesTheFileAsItIsNow()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     ErrandFile file(folder.native);
-    QCOMPARE(file.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
-    writeBytes(folder.path, "[20260617]\r\nYouzi=changed meanwhile\r\n");
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
-    QCOMPARE(ErrandFile(folder.native).read(QStringLiteral("20260617"), youzi), QStringLiteral("changed meanwhile"));
+    writeBytes(folder.path, "[20260617]\r\nYouzi=changed meanwhile\r\n");
+    QCOMPARE(file.read(QStringLiteral("20260617"), youzi), QStringLiteral("changed meanwhile"));
 }
 
-// Reading again through the same buffer takes no new memory once nothing holds the last read; an object
-// that still holds its read keeps it when another reads through the same buffer.
-void TestErrandFile::readsShareOneBuffer()
+// Lookups read a file of any size through one piece of the buffer, the same memory each time; a save
+// takes room for the whole file, and the lookups after it read through the front of that room.
+void TestErrandFile::lookupsKeepTheBufferAtOnePiece()
 {
-    const ErrandFolder folder(QStringLiteral("utf8.ini"));
-    ReadBuffer buffer;
-    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
+    const ErrandFolder folder;
+    QByteArray bytes;
+    for (int day = 1; day <= 28; ++day)
+        bytes += QStringLiteral("[202602%1]\r\nYouzi=%2日の用事\r\n").arg(day, 2, 10, QChar(u'0')).arg(day).toUtf8();
+    writeBytes(folder.path, bytes);
+    ReadBuffer buffer(64);
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260228"), youzi), QStringLiteral("28日の用事"));
+    QCOMPARE(buffer.bytes().size(), 64);
     const auto memory = quintptr(buffer.bytes().constData());
-    // Memory of the same size taken meanwhile: what a read that freed its memory would have given back.
-    const QByteArray meanwhile(fixture(QStringLiteral("utf8.ini")).size(), 'x');
-    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
+    QCOMPARE(ErrandFile(folder.native, buffer).readAll(youzi).size(), 28);
     QCOMPARE(quintptr(buffer.bytes().constData()), memory);
 
-    ErrandFile holder(folder.native, buffer);
-    QCOMPARE(holder.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
-    writeBytes(folder.path, "[20260616]\r\nYouzi=changed meanwhile\r\n");
-    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260616"), youzi),
-             QStringLiteral("changed meanwhile"));
-    QCOMPARE(holder.read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
+    ErrandFile(folder.native, buffer).write(QStringLiteral("20260201"), youzi, QStringLiteral("書いた"));
+    QVERIFY(buffer.bytes().size() >= bytes.size());
+    const auto saveMemory = quintptr(buffer.bytes().constData());
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260201"), youzi), QStringLiteral("書いた"));
+    QCOMPARE(quintptr(buffer.bytes().constData()), saveMemory);
+}
+
+// However small the pieces, a file reads as the whole of it does at once.
+void TestErrandFile::piecesReadAsTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray longValue = QByteArray("Youzi=") + QString(200, QChar(u'長')).toUtf8() + "\r\n";
+    const char16_t utf16[] = u"[a]\r\nYouzi=歯医者\r\n[b]\r\nYouzi=買い物\r\n";
+    QTest::newRow("CR LF") << QByteArray(
+        "lead=none\r\n[a]\r\nYouzi=1\r\n[b]\r\nYouzi=2\r\n[c]\r\nother=3\r\nYouzi=3\r\n");
+    QTest::newRow("LF, CR, no last line break") << QByteArray("[a]\nYouzi=1\n[b]\rYouzi=2\r[c]\nYouzi=3");
+    QTest::newRow("the first section of a name wins, in later pieces too") << QByteArray(
+        "[a]\r\nother=1\r\n[b]\r\nYouzi=2\r\n[A]\r\nYouzi=late\r\n[B]\r\nYouzi=late\r\n[c]\r\nYouzi=3\r\n");
+    QTest::newRow("sections longer than a piece")
+        << QByteArray("[a]\r\n") + longValue + "[b]\r\n" + longValue + "[c]\r\nYouzi=3\r\n";
+    QTest::newRow("blanks before a header, brackets that start none")
+        << QByteArray("[a]\r\nYouzi=[not a header]\r\n  \t[b]\r\n x[c]=no\r\nYouzi=2\r\n[c]\r\nYouzi=3\r\n");
+    QTest::newRow("UTF-8 with a byte order mark")
+        << QByteArray("\xEF\xBB\xBF[a]\r\nYouzi=歯医者\r\n[b]\r\nYouzi=買い物\r\n");
+    // One byte that is no UTF-8, in the last piece, makes the whole file CP932.
+    QTest::newRow("CP932 decided by the last bytes")
+        << QByteArray("[a]\r\nYouzi=\xC3\xBD\r\n[b]\r\nYouzi=plain\r\n[c]\r\nYouzi=\x82\xA0\r\n");
+    QTest::newRow("CP932 with '[' as a second byte")
+        << QByteArray("[a]\r\nYouzi=\x83\x5B\x83\x5B\r\n[\x83\x5B]\r\nYouzi=\x8E\x9E\r\n[b]\r\nYouzi=2\r\n");
+    QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(utf16),
+                                                                     qsizetype(sizeof utf16 - 2));
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestErrandFile::piecesReadAsTheWholeFile()
+{
+    QFETCH(QByteArray, bytes);
+    const ErrandFolder folder;
+    writeBytes(folder.path, bytes);
+    const QString none = QStringLiteral("(none)");
+    const IniDocument whole(bytes);
+    const QStringList sections = IniListing(bytes).sectionNames() << QStringLiteral("missing");
+    QStringList expected;
+    for (const std::optional<QString> &value : whole.values(sections, youzi))
+        expected << (value ? StoredValue::toErrand(*value) : none);
+    QList<std::pair<QString, QString>> expectedAll;
+    for (const IniDocument::SectionValue &section : whole.sectionValues(youzi))
+        if (section.value)
+            expectedAll.append({section.section, StoredValue::toErrand(*section.value)});
+
+    for (const qsizetype pieceSize : {1, 2, 7, 16, 64, 4096}) {
+        ReadBuffer buffer(pieceSize);
+        QCOMPARE(ErrandFile(folder.native, buffer).read(sections, youzi, none), expected);
+        QCOMPARE(ErrandFile(folder.native, buffer).readAll(youzi), expectedAll);
+        for (qsizetype i = 0; i < sections.size(); ++i)
+            QCOMPARE(ErrandFile(folder.native, buffer).read(sections[i], youzi, none), expected[i]);
+    }
 }
 
 void TestErrandFile::readAfterWriteSeesTheSave()
