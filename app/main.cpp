@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<TForm1> Form1;
     const bool started = runGuarded(boxes, [&] {
         auto Form2 = std::make_unique<TForm2>(errands, boxes, countdownClock, attention);
-        Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *Form2);
+        Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *Form2, TForm1::Marks::AfterFirstFrame);
         if (watcher)
             followChangesElsewhere(*watcher, errands, *Form1, *Form2, boxes);
         Form2.release();

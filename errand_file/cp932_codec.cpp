@@ -47,6 +47,26 @@ std::optional<unsigned char> singleByteOf(char16_t c)
     return std::nullopt;
 }
 
+// Whether the bytes break the code page's shape: a lead byte without a trail byte, or one of the rows
+// that hold no character at all (lead bytes 85, 86, EB, EC and EF). Seen without the conversion table,
+// which most UTF-8 text with Japanese shows within its first lines, so that telling such a file from
+// CP932 never loads the table.
+bool breaksTheCodePage(QByteArrayView bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (!Cp932Codec::isLeadByte(data[i]))
+            continue;
+        if (i + 1 == bytes.size() || !Cp932Codec::isTrailByte(data[i + 1]))
+            return true;
+        const unsigned char lead = data[i];
+        if (lead == 0x85 || lead == 0x86 || lead == 0xEB || lead == 0xEC || lead == 0xEF)
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 } // namespace
 
 QStringDecoder &Cp932Codec::decoder()
@@ -72,6 +92,8 @@ QString Cp932Codec::decode(QByteArrayView bytes)
 
 std::optional<QString> Cp932Codec::decodeStrictly(QByteArrayView bytes)
 {
+    if (breaksTheCodePage(bytes))
+        return std::nullopt;
     return decode(bytes, true);
 }
 

@@ -3,22 +3,30 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <optional>
+
 QStringList conflictCopyNames(const QString &errandFileName, const QStringList &fileNames)
 {
     const qsizetype dot = errandFileName.lastIndexOf(u'.');
-    const QString stem = QRegularExpression::escape(dot > 0 ? errandFileName.left(dot) : errandFileName);
-    const QString extension = QRegularExpression::escape(dot > 0 ? errandFileName.mid(dot) : QString());
-    const QRegularExpression patterns(
-        QStringLiteral("^%1(?:"
-                       "\\.sync-conflict-\\d{8}-\\d{6}-[0-9A-Z]{7}"                   // Syncthing
-                       "| \\(conflicted copy \\d{4}-\\d{2}-\\d{2} \\d{6}\\)"            // Nextcloud
-                       "| \\([^()/]+'s conflicted copy \\d{4}-\\d{2}-\\d{2}(?: \\(\\d+\\))?\\)" // Dropbox
-                       ")%2$")
-            .arg(stem, extension));
+    const QString stem = dot > 0 ? errandFileName.left(dot) : errandFileName;
+    const QString extension = dot > 0 ? errandFileName.mid(dot) : QString();
+    // Almost every folder holds no copy: the patterns are compiled only once a name could be one.
+    std::optional<QRegularExpression> patterns;
     QStringList copies;
-    for (const QString &name : fileNames)
-        if (patterns.match(name).hasMatch())
+    for (const QString &name : fileNames) {
+        if (name.size() <= errandFileName.size() || !name.startsWith(stem) || !name.endsWith(extension) ||
+            !name.contains(QStringLiteral("conflict")))
+            continue;
+        if (!patterns)
+            patterns.emplace(QStringLiteral("^%1(?:"
+                                            "\\.sync-conflict-\\d{8}-\\d{6}-[0-9A-Z]{7}"                   // Syncthing
+                                            "| \\(conflicted copy \\d{4}-\\d{2}-\\d{2} \\d{6}\\)"            // Nextcloud
+                                            "| \\([^()/]+'s conflicted copy \\d{4}-\\d{2}-\\d{2}(?: \\(\\d+\\))?\\)" // Dropbox
+                                            ")%2$")
+                                 .arg(QRegularExpression::escape(stem), QRegularExpression::escape(extension)));
+        if (patterns->match(name).hasMatch())
             copies << name;
+    }
     copies.sort();
     return copies;
 }

@@ -2,6 +2,10 @@
 
 #include "errand_file/errand_store.h"
 
+#include <QEvent>
+#include <QWidget>
+#include <utility>
+
 
 ErrandMarks::ErrandMarks(const ErrandStore &errands, const DayCells &cells, QObject *parent)
     : QObject(parent), errands_(errands), cells_(cells)
@@ -10,6 +14,10 @@ ErrandMarks::ErrandMarks(const ErrandStore &errands, const DayCells &cells, QObj
 
 void ErrandMarks::show()
 {
+    if (waitingFor_) {
+        wanted_ = true;
+        return;
+    }
     QList<Panel *> days;
     QStringList sections;
     for (Panel *cell : cells_) {
@@ -30,4 +38,22 @@ void ErrandMarks::showSaved(const QString &section, const QString &errand)
     for (Panel *cell : cells_)
         if (!cell->caption().isEmpty() && cell->tagSection() == section)
             cell->setErrand(errand);
+}
+
+void ErrandMarks::waitForFirstFrameOf(QWidget *window)
+{
+    waitingFor_ = window;
+    window->installEventFilter(this);
+}
+
+bool ErrandMarks::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == waitingFor_ && event->type() == QEvent::Paint) {
+        waitingFor_->removeEventFilter(this);
+        waitingFor_ = nullptr;
+        // Queued behind the painting of this frame, which reaches the screen before it runs.
+        if (std::exchange(wanted_, false))
+            QMetaObject::invokeMethod(this, &ErrandMarks::show, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }

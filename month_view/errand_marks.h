@@ -3,8 +3,10 @@
 #include "month_view/panel.h"
 
 #include <QObject>
+#include <QPointer>
 
 class ErrandStore;
+class QWidget;
 
 // The marks of the shown month, kept in step with the errand file: read at each rendering, and after
 // a save of the editor taken from what the save wrote, for the one day saved, without reading the
@@ -20,7 +22,17 @@ public:
     // The day of `section` now holds `errand` (saved by this program).
     void showSaved(const QString &section, const QString &errand);
 
+    // Until `window` paints its first frame, show() only notes that the marks are wanted, and they are
+    // placed as soon as that frame is on the screen: a large errand file never holds back the window's
+    // first appearance, and the grid is drawn once, its marks added after it.
+    void waitForFirstFrameOf(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     const ErrandStore &errands_;
     const DayCells &cells_;
+    QPointer<QWidget> waitingFor_;
+    bool wanted_ = false;
 };

@@ -68,7 +68,7 @@ QString spokenDate(const QDate &date)
 } // namespace
 
 TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences,
-               TForm2 &Form2)
+               TForm2 &Form2, Marks marks)
     : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2), rokuyo_(preferences, DayPanels)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -98,6 +98,8 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
                       [this] { exportErrandsAsIcalendar(this, errands_); });
     Form2.setParent(this, Form2.windowFlags());
     errandMarks_ = new ErrandMarks(errands_, DayPanels, this);
+    if (marks == Marks::AfterFirstFrame)
+        errandMarks_->waitForFirstFrameOf(this);
     // The marks of the shown month follow every save of the editor.
     connect(&Form2, &TForm2::errandSaved, errandMarks_, &ErrandMarks::showSaved);
 

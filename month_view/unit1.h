@@ -28,11 +28,17 @@ class ViewPreferences;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
+    // When the errand marks are placed. AfterFirstFrame: renderings before the window's first frame
+    // leave them to be placed once that frame is on the screen (at the program's start, so that a large
+    // errand file never holds the window back); Immediately: each rendering places them.
+    enum class Marks { Immediately, AfterFirstFrame };
+
     // Builds the controls with the errand file, the boxes, the clock and the user's display choices it
     // uses, then runs FormCreate, which fills the fields with today and renders. `Form2` is the day
     // editor the cells open days in: this window becomes its owner, so it stays above this one, has no
     // taskbar entry of its own and is deleted with it.
-    TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences, TForm2 &Form2);
+    TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences, TForm2 &Form2,
+           Marks marks = Marks::Immediately);
     ~TForm1() override;
 
     QLabel *Label1{}, *Label2{}, *Label3{};

@@ -19,6 +19,7 @@ private slots:
     void encodingOf();
     void cp932Decode_data();
     void cp932Decode();
+    void cp932EmptyRowsHoldNoCharacter();
     void cp932Encode_data();
     void cp932Encode();
     void cp932Names_data();
@@ -104,6 +105,23 @@ void TestErrandFileEncoding::cp932Decode()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(Cp932Codec().decode(bytes), text);
+}
+
+// The rows a strict decoding refuses on sight, before the conversion table is loaded: the table has no
+// character in them either.
+void TestErrandFileEncoding::cp932EmptyRowsHoldNoCharacter()
+{
+    for (const unsigned char lead : {0x85, 0x86, 0xEB, 0xEC, 0xEF}) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char pair[] = {char(lead), char(trail)};
+            const QByteArrayView bytes(pair, 2);
+            QVERIFY2(Cp932Codec().decode(bytes).contains(QChar::ReplacementCharacter),
+                     qPrintable(bytes.toByteArray().toHex()));
+            QCOMPARE(Cp932Codec().decodeStrictly(bytes), std::nullopt);
+        }
+    }
+    // A lead byte of a row with characters decodes strictly as ever.
+    QCOMPARE(Cp932Codec().decodeStrictly("\x87\x40"), std::optional<QString>(QStringLiteral("①")));
 }
 
 void TestErrandFileEncoding::cp932Encode_data()

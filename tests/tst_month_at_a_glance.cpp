@@ -27,6 +27,7 @@ private slots:
     void timeToMidnight();
     void errandsAreMarked();
     void marksFollowSaves();
+    void marksWaitForTheFirstFrame();
     void holidaysAreNamed();
     void numbersReadOnEveryFill_data();
     void numbersReadOnEveryFill();
@@ -184,6 +185,34 @@ void MonthAtAGlanceTest::marksFollowSaves()
     QVERIFY(!mainWindow->DayPanels[8]->hasErrandMark());
     mainWindow->Button5->click();
     QVERIFY(mainWindow->DayPanels[8]->hasErrandMark());
+}
+
+// At the program's start the marks come right after the window's first frame, for the month it then
+// shows; from then on each rendering places its own.
+void MonthAtAGlanceTest::marksWaitForTheFirstFrame()
+{
+    saveErrand(u"20261203"_qs, u"歯医者"_qs);
+    saveErrand(u"20270105"_qs, u"初詣"_qs);
+    TestProgram starting(QDate(2026, 12, 16), errandFile->path(), QString(), TForm1::Marks::AfterFirstFrame);
+    TForm1 &window = *starting.Form1;
+    const auto marked = [&] {
+        QList<int> indexes;
+        for (int index = 0; index < 42; ++index)
+            if (window.DayPanels[index]->hasErrandMark())
+                indexes << index;
+        return indexes;
+    };
+    QCOMPARE(marked(), QList<int>());
+    renderMonth(window, u"2027"_qs, u"1"_qs); // January 2027 starts on a Friday: the 5th is index 9
+    QCOMPARE(marked(), QList<int>());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(marked(), QList<int>{9});
+    QCOMPARE(window.DayPanels[9]->toolTip(), u"初詣"_qs);
+    renderMonth(window, u"2026"_qs, u"12"_qs);
+    QCOMPARE(marked(), QList<int>{4});
+    QCOMPARE(starting.boxes.texts(), QStringList());
 }
 
 void MonthAtAGlanceTest::holidaysAreNamed()

@@ -62,7 +62,7 @@ protected:
 class TestProgram {
 public:
     explicit TestProgram(QDate today = QDate(2026, 12, 16), const QString &errandFilePath = QString(),
-                         const QString &settingsPath = QString())
+                         const QString &settingsPath = QString(), TForm1::Marks marks = TForm1::Marks::Immediately)
         : errands(errandFilePath.isEmpty() ? ownErrandFile.path() : errandFilePath),
           preferences(settingsPath.isEmpty() ? ownSettingsFolder.filePath(QStringLiteral("hibinowa.conf"))
                                              : settingsPath),
@@ -70,7 +70,7 @@ public:
     {
         auto editor = std::make_unique<TForm2>(errands, boxes, countdownClock, attention);
         Form2 = editor.get();
-        Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *editor.release());
+        Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *editor.release(), marks);
     }
 
     // Watches the errand file as main() does, for the tests of changes another copy makes.
