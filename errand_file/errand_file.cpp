@@ -40,11 +40,14 @@ QString ErrandFile::read(const QString &section, const QString &key, const QStri
 
 QStringList ErrandFile::read(const QStringList &sections, const QString &key, const QString &defaultValue)
 {
-    IniDocument::FoundValues found;
-    walk([&] { found.clear(); },
-         [&](const IniDocument &piece) { return !piece.findValues(sections, key, found); });
+    std::optional<IniDocument::ValueSearch> search;
+    walk([&] { search.emplace(sections, key); },
+         [&](const IniDocument &piece) {
+             piece.lookUp(*search);
+             return !search->isComplete();
+         });
     QStringList errands;
-    for (const std::optional<QString> &value : IniDocument::valuesIn(found, sections))
+    for (const std::optional<QString> &value : search->values())
         errands.append(value ? StoredValue::toErrand(*value) : defaultValue);
     return errands;
 }

@@ -179,24 +179,38 @@ void IniDocument::appendSectionName(QString &names, QStringView text, qsizetype 
     names.append(withoutBlanks(closing < 0 ? rest : rest.first(closing)));
 }
 
-// One walk over the headers, which ends once every name asked for has been found. The names asked for
-// are kept sorted, so that a header's name is looked for among them by a binary search.
-template <typename Text>
-QHash<QString, qsizetype> IniDocument::findSections(Text text, const QStringList &sections) const
-{
-    QStringList wanted;
-    for (const QString &section : sections)
-        wanted.append(foldedAscii(section));
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+namespace {
 
+// The names with ASCII capitals in lower case, sorted, each once.
+QStringList foldedNames(const QStringList &names)
+{
+    QStringList folded;
+    for (const QString &name : names)
+        folded.append(foldedAscii(name));
+    std::sort(folded.begin(), folded.end());
+    folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
+    return folded;
+}
+
+} // namespace
+
+// One walk over the headers, which ends once every name asked for has been found. The names asked for
+// are sorted: a header's name is first held against the first and the last of them, which rules out
+// most headers of a file when the names are a month's days, then looked for by a binary search.
+template <typename Text>
+QHash<QString, qsizetype> IniDocument::findSections(Text text, const QStringList &wanted) const
+{
     QHash<QString, qsizetype> found;
+    if (wanted.isEmpty())
+        return found;
     QString name;
     forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
         name.truncate(0); // keeps its room for the next name
         appendSectionName(name, text, bracket + 1, end);
         if (!name.isEmpty())
             foldAscii(name.data(), name.size());
+        if (name < wanted.front() || wanted.back() < name)
+            return true;
         if (std::binary_search(wanted.cbegin(), wanted.cend(), name) && !found.contains(name))
             found.insert(name, bracket);
         return found.size() < wanted.size();
@@ -206,9 +220,9 @@ QHash<QString, qsizetype> IniDocument::findSections(Text text, const QStringList
 
 template <typename Text> std::optional<qsizetype> IniDocument::findSection(Text text, QStringView section) const
 {
-    const QString name = section.toString();
+    const QString name = foldedAscii(section.toString());
     const QHash<QString, qsizetype> found = findSections(text, {name});
-    const auto at = found.constFind(foldedAscii(name));
+    const auto at = found.constFind(name);
     return at == found.constEnd() ? std::nullopt : std::optional<qsizetype>(*at);
 }
 
@@ -268,40 +282,38 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 
 QList<std::optional<QString>> IniDocument::values(const QStringList &sections, QStringView key) const
 {
-    FoundValues found;
-    findValues(sections, key, found);
-    return valuesIn(found, sections);
+    ValueSearch search(sections, key);
+    lookUp(search);
+    return search.values();
 }
 
-bool IniDocument::findValues(const QStringList &sections, QStringView key, FoundValues &found) const
+IniDocument::ValueSearch::ValueSearch(const QStringList &sections, QStringView key)
+    : sections_(sections), key_(foldedAscii(key.toString())), missing_(foldedNames(sections))
 {
-    QStringList missing;
-    for (const QString &section : sections)
-        if (!found.contains(foldedAscii(section)))
-            missing.append(section);
-    if (missing.isEmpty())
-        return true;
-    const QString wantedKey = foldedAscii(key.toString());
-    return withText([&](auto text) {
-        const QHash<QString, qsizetype> here = findSections(text, missing);
-        for (auto section = here.cbegin(); section != here.cend(); ++section) {
-            const KeySearch search = findKey(text, section.value(), wantedKey);
-            found.insert(section.key(), search.matchingLine ? std::optional(unwrapped(decoded(
-                                                                  search.valueBegin, search.matchingLine->end)))
-                                                            : std::nullopt);
-        }
-        return std::all_of(missing.cbegin(), missing.cend(),
-                           [&](const QString &section) { return found.contains(foldedAscii(section)); });
-    });
 }
 
-QList<std::optional<QString>> IniDocument::valuesIn(const FoundValues &found, const QStringList &sections)
+QList<std::optional<QString>> IniDocument::ValueSearch::values() const
 {
     QList<std::optional<QString>> result;
-    result.reserve(sections.size());
-    for (const QString &section : sections)
-        result.append(found.value(foldedAscii(section)));
+    result.reserve(sections_.size());
+    for (const QString &section : sections_)
+        result.append(found_.value(foldedAscii(section)));
     return result;
+}
+
+void IniDocument::lookUp(ValueSearch &search) const
+{
+    withText([&](auto text) {
+        const QHash<QString, qsizetype> here = findSections(text, search.missing_);
+        for (auto section = here.cbegin(); section != here.cend(); ++section) {
+            const KeySearch key = findKey(text, section.value(), search.key_);
+            search.found_.insert(section.key(), key.matchingLine ? std::optional(unwrapped(decoded(
+                                                                       key.valueBegin, key.matchingLine->end)))
+                                                                 : std::nullopt);
+        }
+        if (!here.isEmpty())
+            search.missing_.removeIf([&](const QString &name) { return here.contains(name); });
+    });
 }
 
 QList<IniDocument::SectionValue> IniDocument::sectionValues(QStringView key) const

@@ -43,16 +43,25 @@ public:
     // value() for each of `sections`, in their order, from one walk over the headers.
     QList<std::optional<QString>> values(const QStringList &sections, QStringView key) const;
 
-    // values() over a file read in pieces, one document each, in the file's order. What is found so
-    // far: by the section's name with ASCII capitals in lower case, the value of the key, or nullopt
-    // where the section has no such key. A section found once is never looked for again, as the first
-    // section of a name wins.
-    using FoundValues = QHash<QString, std::optional<QString>>;
-    // Looks here for those of `sections` that `found` lacks and adds them to it. Returns whether
-    // every one is found now, so that the pieces after this one need not be read.
-    bool findValues(const QStringList &sections, QStringView key, FoundValues &found) const;
-    // What `found` holds for each of `sections`, in their order, as values() gives it.
-    static QList<std::optional<QString>> valuesIn(const FoundValues &found, const QStringList &sections);
+    // values() over a file read in pieces, one document each, in the file's order: what is found so
+    // far. A section found once is never looked for again, as the first section of a name wins.
+    class ValueSearch {
+    public:
+        ValueSearch(const QStringList &sections, QStringView key);
+        // Whether every section is found, so that the pieces after need not be read.
+        bool isComplete() const { return missing_.isEmpty(); }
+        // The value of each of the sections, in their order, as values() gives them.
+        QList<std::optional<QString>> values() const;
+
+    private:
+        friend class IniDocument;
+        QStringList sections_;
+        QString key_;                                   // ASCII capitals in lower case
+        QStringList missing_;                           // not found yet: folded, sorted, each once
+        QHash<QString, std::optional<QString>> found_; // by folded name; nullopt: found without the key
+    };
+    // Looks here for the sections `search` has not found yet.
+    void lookUp(ValueSearch &search) const;
 
     // Every section once, in the file's order: its name as written, and the value of the first `key`
     // in it (nullopt where it has none). A name that comes again is the first one's, as for value().
@@ -93,9 +102,10 @@ private:
         std::optional<Line> lastKeyLine;
     };
 
-    // Where the first section of each name starts (its "["), by the name with ASCII letters in lower
-    // case; names that are missing from the file are missing from the result.
-    template <typename Text> QHash<QString, qsizetype> findSections(Text text, const QStringList &sections) const;
+    // Where the first section of each of `wanted` (names with ASCII letters in lower case, sorted, each
+    // once) starts (its "["), by the name; names that are missing from the file are missing from the
+    // result.
+    template <typename Text> QHash<QString, qsizetype> findSections(Text text, const QStringList &wanted) const;
     template <typename Text> std::optional<qsizetype> findSection(Text text, QStringView section) const;
     void appendSectionName(QString &names, QByteArrayView text, qsizetype begin, qsizetype end) const;
     void appendSectionName(QString &names, QStringView text, qsizetype begin, qsizetype end) const;

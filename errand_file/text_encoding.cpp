@@ -165,6 +165,8 @@ QString TextEncoding::decode(QByteArrayView bytes) const
     case Kind::Utf8:
     case Kind::Utf8WithBom: {
         // QString::fromUtf8 drops a leading U+FEFF, which a value may begin with.
+        if (!bytes.startsWith("\xEF\xBB\xBF"))
+            return QString::fromUtf8(bytes);
         QStringDecoder decoder(QStringDecoder::Utf8,
                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         return decoder.decode(bytes);
