@@ -103,6 +103,14 @@ FileSnapshot::Outcome FileSnapshot::outcomeNow() const
     return FileVersion::of(now) == version ? Outcome::Read : Outcome::Changed;
 }
 
+FileSnapshot::Outcome FileSnapshot::contentOutcomeNow() const
+{
+    struct stat now;
+    if (::fstat(file.fd(), &now) != 0)
+        return Outcome::Unreadable;
+    return now.st_size == version.size && sameTime(now.st_mtim, version.modified) ? Outcome::Read : Outcome::Changed;
+}
+
 FileSnapshot::Outcome FileSnapshot::readPiece(char *data, qsizetype size, qint64 offset) const
 {
     if (readFully(file.fd(), data, size, off_t(offset)))

@@ -46,6 +46,10 @@ struct FileSnapshot {
     // For an opened file: Read while it is of the version it had when opened, else Changed (or
     // Unreadable when the system cannot tell).
     Outcome outcomeNow() const;
+    // The same for its content alone: its size and modification time. The inode's change time also
+    // moves when a link to it is made or removed, as when another program renames a new file over
+    // this one, which stays open and intact.
+    Outcome contentOutcomeNow() const;
     // For an opened file: reads `size` bytes at `offset` into `data`. Read, Changed when the file ends
     // first, or Unreadable.
     Outcome readPiece(char *data, qsizetype size, qint64 offset) const;

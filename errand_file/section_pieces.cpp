@@ -106,5 +106,5 @@ FileSnapshot::Outcome readSectionPieces(const QByteArray &path, ReadBuffer &buff
         atFileStart = false;
         return visit(document);
     });
-    return outcome == Outcome::Read ? file.outcomeNow() : outcome;
+    return outcome == Outcome::Read ? file.contentOutcomeNow() : outcome;
 }

@@ -8,6 +8,7 @@
 #include "errand_file/file_snapshot.h"
 #include "errand_file/ini_document.h"
 #include "errand_file/read_buffer.h"
+#include "errand_file/section_pieces.h"
 #include "errand_file/stored_value.h"
 #include "ini_listing.h"
 #include "file_attributes.h"
@@ -97,6 +98,8 @@ private slots:
     void lookupsKeepTheBufferAtOnePiece();
     void piecesReadAsTheWholeFile_data();
     void piecesReadAsTheWholeFile();
+    void changeDuringAReadOfPieces_data();
+    void changeDuringAReadOfPieces();
     void readAfterWriteSeesTheSave();
     void refusedSave_data();
     void refusedSave();
@@ -498,6 +501,49 @@ void TestErrandFile::piecesReadAsTheWholeFile()
         for (qsizetype i = 0; i < sections.size(); ++i)
             QCOMPARE(ErrandFile(folder.native, buffer).read(sections[i], youzi, none), expected[i]);
     }
+}
+
+// What another program does to the file while it is read piece by piece: renaming a new file over it
+// leaves the opened file whole, so the read stands; a change to the opened file's content does not.
+void TestErrandFile::changeDuringAReadOfPieces_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<FileSnapshot::Outcome>("outcome");
+    QTest::newRow("a new file renamed over it") << "rename" << FileSnapshot::Outcome::Read;
+    QTest::newRow("its bytes rewritten in place") << "rewrite" << FileSnapshot::Outcome::Changed;
+    QTest::newRow("a line appended") << "append" << FileSnapshot::Outcome::Changed;
+}
+
+void TestErrandFile::changeDuringAReadOfPieces()
+{
+    QFETCH(QString, change);
+    QFETCH(FileSnapshot::Outcome, outcome);
+    const ErrandFolder folder(QStringLiteral("utf8.ini"));
+    const QByteArray original = fileBytes(folder.path);
+    ReadBuffer buffer(16);
+    bool changed = false;
+    bool changeMade = false;
+    QStringList seen;
+    const FileSnapshot::Outcome read = readSectionPieces(folder.native, buffer, [&](const IniDocument &piece) {
+        if (!std::exchange(changed, true)) {
+            if (change == u"rename") {
+                const QString replacement = folder.dir.filePath(QStringLiteral("replacement"));
+                writeBytes(replacement, "[20260617]\r\nYouzi=新しい版\r\n");
+                changeMade = ::rename(QFile::encodeName(replacement).constData(), folder.native.constData()) == 0;
+            } else {
+                QFile file(folder.path);
+                changeMade = file.open(change == u"append" ? QIODevice::Append : QIODevice::ReadWrite) &&
+                             file.write(change == u"append" ? QByteArray("[x]\r\n") : QByteArray(original.size(), ' ')) > 0;
+            }
+        }
+        if (const std::optional<QString> errand = piece.value(QStringLiteral("20260617"), youzi))
+            seen << *errand;
+        return true;
+    });
+    QVERIFY(changeMade);
+    QCOMPARE(read, outcome);
+    if (outcome == FileSnapshot::Outcome::Read)
+        QCOMPARE(seen, QStringList{QStringLiteral("買い物")});
 }
 
 void TestErrandFile::readAfterWriteSeesTheSave()
