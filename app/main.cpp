@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     // Another running copy's saves and a sync tool's, told from the program's own.
     std::unique_ptr<ErrandFileWatcher> watcher;
     if (errands.knowsItsFile())
-        watcher = std::make_unique<ErrandFileWatcher>(errands.path());
+        watcher = std::make_unique<ErrandFileWatcher>(*errandPath);
     const Clock clock;
     const CountdownClock countdownClock;
     Attention attention;

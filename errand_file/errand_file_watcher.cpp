@@ -1,20 +1,45 @@
 #include "errand_file/errand_file_watcher.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+} // namespace
 
 ErrandFileWatcher::ErrandFileWatcher(const QString &path, QObject *parent)
-    : QObject(parent), path_(path), known_(currentVersion())
+    : ErrandFileWatcher(QFile::encodeName(path), parent)
+{
+}
+
+ErrandFileWatcher::ErrandFileWatcher(const QByteArray &path, QObject *parent)
+    : QObject(parent), path_(path), inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), known_(currentVersion())
 {
     settling_.setSingleShot(true);
     settling_.setInterval(150);
     connect(&settling_, &QTimer::timeout, this, &ErrandFileWatcher::settle);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, &settling_, qOverload<>(&QTimer::start));
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, &settling_, qOverload<>(&QTimer::start));
-    watcher_.addPath(QFileInfo(path_).absolutePath());
-    if (QFileInfo::exists(path_))
-        watcher_.addPath(path_);
+    // Without a watch (no inotify, or a folder it may not watch) nothing is reported, and the
+    // program shows what it reads at each rendering, as before any change.
+    if (inotify_.fd() < 0)
+        return;
+    constexpr uint32_t changes =
+        IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+    if (::inotify_add_watch(inotify_.fd(), folderOf(path_).constData(), changes) < 0)
+        return;
+    events_ = new QSocketNotifier(inotify_.fd(), QSocketNotifier::Read, this);
+    connect(events_, &QSocketNotifier::activated, this, &ErrandFileWatcher::readEvents);
 }
 
 void ErrandFileWatcher::noteOwnSave()
@@ -25,18 +50,24 @@ void ErrandFileWatcher::noteOwnSave()
 std::optional<ErrandFileWatcher::Version> ErrandFileWatcher::currentVersion() const
 {
     struct stat status {};
-    if (::stat(QFile::encodeName(path_).constData(), &status) != 0)
+    if (::stat(path_.constData(), &status) != 0)
         return std::nullopt;
     return Version{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
                    qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
                    qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
 }
 
+void ErrandFileWatcher::readEvents()
+{
+    // Which file an event names does not matter: any change in the folder is settled, then judged.
+    alignas(inotify_event) std::array<char, 4096> events;
+    while (::read(inotify_.fd(), events.data(), events.size()) > 0 || errno == EINTR) {
+    }
+    settling_.start();
+}
+
 void ErrandFileWatcher::settle()
 {
-    // A renamed-in file is a new one to watch.
-    if (!watcher_.files().contains(path_) && QFileInfo::exists(path_))
-        watcher_.addPath(path_);
     emit folderChanged();
     const std::optional<Version> now = currentVersion();
     if (now == known_)

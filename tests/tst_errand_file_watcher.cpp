@@ -3,8 +3,13 @@
 #include "errand_fixture.h"
 
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Changes under the program are reported once each; the program's own saves are not.
 class ErrandFileWatcherTest : public QObject {
@@ -14,6 +19,7 @@ private slots:
     void anotherCopysSaveIsReported();
     void ownSaveIsNotReported();
     void aFileThatAppearsIsWatched();
+    void folderWhoseNameIsNotUtf8();
 };
 
 namespace {
@@ -84,6 +90,23 @@ void ErrandFileWatcherTest::aFileThatAppearsIsWatched()
     QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 5000);
     saveElsewhere(errandFile.path(), "[20261215]\r\nYouzi=bb\r\n", false);
     QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 5000);
+}
+
+void ErrandFileWatcherTest::folderWhoseNameIsNotUtf8()
+{
+    QTemporaryDir root;
+    const QByteArray folder = QFile::encodeName(root.path()) + "/\xC6\xFC\xCB\xDC"; // 日本 in EUC-JP
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray path = folder + "/hibinowa.INI";
+    // QTemporaryDir cannot name what is in such a folder.
+    const auto removal = qScopeGuard([&] {
+        ::unlink(path.constData());
+        ::rmdir(folder.constData());
+    });
+    ErrandFileWatcher watcher(path);
+    QSignalSpy changed(&watcher, &ErrandFileWatcher::changedElsewhere);
+    ErrandStore(std::optional<QByteArray>(path)).save(u"20261215"_qs, u"別の窓から"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 5000);
 }
 
 QTEST_GUILESS_MAIN(ErrandFileWatcherTest)
