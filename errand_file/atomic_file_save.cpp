@@ -1,6 +1,7 @@
 #include "errand_file/atomic_file_save.h"
 
 #include "app/app_error.h"
+#include "errand_file/errand_file_path.h"
 #include "errand_file/file_snapshot.h"
 #include "errand_file/folder_lock.h"
 #include "errand_file/save_refusal.h"
@@ -34,17 +35,6 @@ QByteArray absolutePath(const QByteArray &path)
         SaveRefusal::throwFor(errno);
     folder.truncate(qsizetype(qstrlen(folder.constData())));
     return folder + '/' + path;
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.sliced(path.lastIndexOf('/') + 1);
 }
 
 // The file a chain of symbolic links ends at; links that never end at anything else are refused.
@@ -105,7 +95,7 @@ bool trySave(const QByteArray &target, const FolderLock &lock, ReadBuffer &buffe
     const bool existing = current.outcome == FileSnapshot::Outcome::Read;
     // A new file gets the permissions any new file gets (0666 less the umask or the folder's default
     // ACL); a copy of an existing one nothing until it has that file's.
-    TemporaryFile temporary(lock.fd(), nameOf(target), existing ? 0600 : 0666);
+    TemporaryFile temporary(lock.fd(), fileNameOf(target), existing ? 0600 : 0666);
     if (existing)
         temporary.takeAttributesOf(current);
     for (const QByteArrayView piece : saved.pieces())
@@ -113,7 +103,7 @@ bool trySave(const QByteArray &target, const FolderLock &lock, ReadBuffer &buffe
     temporary.flushAndClose();
     if (!current.stillHolds(target))
         return false;
-    temporary.renameTo(nameOf(target));
+    temporary.renameTo(fileNameOf(target));
     return true;
 }
 
@@ -126,10 +116,10 @@ void saveAtomically(const QByteArray &path, ReadBuffer &buffer,
     try {
         shownPath = absolutePath(path);
         const QByteArray target = resolvedLinkTarget(shownPath);
-        if (nameOf(target).isEmpty()) // "folder/" names the folder
+        if (fileNameOf(target).isEmpty()) // "folder/" names the folder
             throw SaveRefusal(Reason::NotAFile);
         const FolderLock lock(folderOf(target), options.lockWait);
-        TemporaryFile::removeLeftovers(lock.fd(), nameOf(target));
+        TemporaryFile::removeLeftovers(lock.fd(), fileNameOf(target));
         for (int attempt = 0; attempt < saveAttempts; ++attempt) {
             if (trySave(target, lock, buffer, edit)) {
                 // Makes the rename durable. Some file systems cannot flush a folder; the new content

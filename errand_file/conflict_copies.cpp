@@ -1,6 +1,7 @@
 #include "errand_file/conflict_copies.h"
 
 #include "app/app_error.h"
+#include "errand_file/errand_file_path.h"
 #include "errand_file/errand_store.h"
 #include "errand_file/save_refusal.h"
 
@@ -17,17 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray fileNameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
 
 QByteArray besideIn(const QByteArray &folder, const QByteArray &name)
 {

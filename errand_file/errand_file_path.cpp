@@ -33,6 +33,17 @@ QByteArray errandFilePathFor(const QByteArray &executablePath)
     return stem + ".INI";
 }
 
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray fileNameOf(const QByteArray &path)
+{
+    return path.sliced(path.lastIndexOf('/') + 1);
+}
+
 std::optional<QByteArray> errandFilePath()
 {
     const std::optional<QByteArray> executable = executablePath();

@@ -11,6 +11,11 @@
 // "/opt/x/hibinowa" -> "/opt/x/hibinowa.INI", "cal.exe" -> "cal.INI".
 QByteArray errandFilePathFor(const QByteArray &executablePath);
 
+// The folder a path names a file in: up to its last "/" ("/" for a file in the root, "." for a bare
+// name), and the name after it. "/opt/x/hibinowa.INI" -> "/opt/x", "hibinowa.INI".
+QByteArray folderOf(const QByteArray &path);
+QByteArray fileNameOf(const QByteArray &path);
+
 // The errand file of the running program, beside the executable the kernel started (the link
 // /proc/self/exe). An executable replaced or removed while the program runs still names its folder.
 // nullopt when the kernel cannot tell the executable's path; nothing may then be saved anywhere.

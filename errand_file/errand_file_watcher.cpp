@@ -1,5 +1,7 @@
 #include "errand_file/errand_file_watcher.h"
 
+#include "errand_file/errand_file_path.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -8,16 +10,6 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-} // namespace
 
 ErrandFileWatcher::ErrandFileWatcher(const QString &path, QObject *parent)
     : ErrandFileWatcher(QFile::encodeName(path), parent)
@@ -47,14 +39,12 @@ void ErrandFileWatcher::noteOwnSave()
     known_ = currentVersion();
 }
 
-std::optional<ErrandFileWatcher::Version> ErrandFileWatcher::currentVersion() const
+std::optional<FileVersion> ErrandFileWatcher::currentVersion() const
 {
     struct stat status {};
     if (::stat(path_.constData(), &status) != 0)
         return std::nullopt;
-    return Version{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                   qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-                   qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
+    return FileVersion::of(status);
 }
 
 void ErrandFileWatcher::readEvents()
@@ -69,7 +59,7 @@ void ErrandFileWatcher::readEvents()
 void ErrandFileWatcher::settle()
 {
     emit folderChanged();
-    const std::optional<Version> now = currentVersion();
+    const std::optional<FileVersion> now = currentVersion();
     if (now == known_)
         return;
     known_ = now;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errand_file/file_descriptor.h"
+#include "errand_file/file_snapshot.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,16 +32,8 @@ signals:
     void folderChanged();
 
 private:
-    // What tells one version of the file from another without reading it.
-    struct Version {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        qint64 changedNs = 0;
-        bool operator==(const Version &) const = default;
-    };
-    std::optional<Version> currentVersion() const;
+    // nullopt while there is no file.
+    std::optional<FileVersion> currentVersion() const;
     void readEvents();
     void settle();
 
@@ -48,5 +41,5 @@ private:
     FileDescriptor inotify_;
     QSocketNotifier *events_{};
     QTimer settling_;
-    std::optional<Version> known_;
+    std::optional<FileVersion> known_;
 };

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int steadyAttempts = 5;
-
 bool sameTime(const timespec &a, const timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -138,14 +136,6 @@ FileSnapshot FileSnapshot::take(const QByteArray &path, ReadBuffer &buffer)
         return snapshot;
     }
     snapshot.bytes = buffer.bytes();
-    return snapshot;
-}
-
-FileSnapshot FileSnapshot::takeSteady(const QByteArray &path, ReadBuffer &buffer)
-{
-    FileSnapshot snapshot = take(path, buffer);
-    for (int attempt = 1; attempt < steadyAttempts && snapshot.outcome == Outcome::Changed; ++attempt)
-        snapshot = take(path, buffer);
     return snapshot;
 }
 

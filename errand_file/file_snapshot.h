@@ -53,8 +53,6 @@ struct FileSnapshot {
     // For an opened file: reads `size` bytes at `offset` into `data`. Read, Changed when the file ends
     // first, or Unreadable.
     Outcome readPiece(char *data, qsizetype size, qint64 offset) const;
-    // The same, taken again while the file changes, a few times; then the last outcome (Changed).
-    static FileSnapshot takeSteady(const QByteArray &path, ReadBuffer &buffer);
 
     // Whether `path` still holds exactly what this snapshot read: the same file, of the same version,
     // with the same bytes, read again piece by piece (a program that rewrites a file in place stamps

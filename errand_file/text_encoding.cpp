@@ -70,6 +70,18 @@ qsizetype implausibleCharacters(QStringView text)
     return count;
 }
 
+// The encoding a byte order mark at the start of a file decides, whatever follows.
+std::optional<TextEncoding::Kind> kindByMark(QByteArrayView start)
+{
+    if (start.startsWith("\xFF\xFE"))
+        return TextEncoding::Kind::Utf16Le;
+    if (start.startsWith("\xFE\xFF"))
+        return TextEncoding::Kind::Utf16Be;
+    if (start.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::Kind::Utf8WithBom;
+    return std::nullopt;
+}
+
 } // namespace
 
 TextEncoding::TextEncoding(Kind kind)
@@ -124,17 +136,13 @@ void TextEncoding::Detection::add(QByteArrayView piece)
 
 bool TextEncoding::Detection::decided() const
 {
-    return start_.startsWith("\xFF\xFE") || start_.startsWith("\xFE\xFF") || start_.startsWith("\xEF\xBB\xBF");
+    return kindByMark(start_).has_value();
 }
 
 TextEncoding TextEncoding::Detection::result() const
 {
-    if (start_.startsWith("\xFF\xFE"))
-        return TextEncoding(Kind::Utf16Le);
-    if (start_.startsWith("\xFE\xFF"))
-        return TextEncoding(Kind::Utf16Be);
-    if (start_.startsWith("\xEF\xBB\xBF"))
-        return TextEncoding(Kind::Utf8WithBom);
+    if (const std::optional<Kind> marked = kindByMark(start_))
+        return TextEncoding(*marked);
     if (!validUtf8_)
         return TextEncoding(Kind::Cp932);
     // Valid UTF-8, some of it not ASCII, that reads better as CP932.
