@@ -1,10 +1,10 @@
 #include "app/changes_elsewhere.h"
 
-#include "app/form_building.h"
 #include "day_editor/unit2.h"
-#include "errand_file/errand_file_watcher.h"
 #include "errand_file/errand_store.h"
 #include "month_view/unit1.h"
+#include "sync/errand_file_watcher.h"
+#include "ui_common/form_building.h"
 
 void followChangesElsewhere(ErrandFileWatcher &watcher, ErrandStore &errands, TForm1 &Form1, TForm2 &Form2,
                             MessageBoxes &boxes)

@@ -16,9 +16,9 @@
 //   within the same multiple of the read as for dates.
 // Prints each figure with its target and "met" or "NOT MET"; asserts nothing.
 
-#include "errand_file/cp932_codec.h"
 #include "errand_file/errand_file.h"
-#include "errand_file/read_buffer.h"
+#include "errand_file/internal/cp932_codec.h"
+#include "errand_file/internal/read_buffer.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,18 +1,23 @@
 #pragma once
 
-// The program's two windows as main() builds them, for a benchmark: the errand file at a path of the
-// benchmark's, display choices in a folder of their own, and boxes printed instead of waited for (a
+// The whole program built through its composition root, as main() builds it, for a benchmark: the
+// errand file at a path of the benchmark's, settings and the autostart folder in folders of their
+// own, no tray, a reminder timer that never fires, and boxes printed instead of waited for (a
 // benchmark's windows must never open one).
 
-#include "app/attention.h"
-#include "app/clock.h"
-#include "app/message_box.h"
+#include "app/program.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_store.h"
+#include "foundation/clock.h"
+#include "foundation/user_settings.h"
+#include "foundation/wake_up_timer.h"
 #include "month_view/unit1.h"
-#include "month_view/view_preferences.h"
+#include "ui_common/attention.h"
+#include "ui_common/clickable_notification.h"
+#include "ui_common/message_box.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -25,21 +30,37 @@ protected:
     }
 };
 
+class IdleWakeUpTimer : public WakeUpTimer {
+public:
+    void armAt(const QDateTime &) override {}
+};
+
 struct BenchProgram {
     explicit BenchProgram(const QString &errandFilePath)
-        : errands(errandFilePath), preferences(settingsFolder.filePath(QStringLiteral("hibinowa.conf"))),
-          editor(new TForm2(errands, boxes, countdownClock, attention)),
-          window(errands, boxes, clock, preferences, *editor)
+        : whole(partsFor(errandFilePath)), window(whole.mainWindow()), editor(&whole.dayEditor()),
+          errands(whole.errands())
     {
     }
 
-    UnexpectedBoxes boxes;
-    ErrandStore errands;
-    const Clock clock;
-    const CountdownClock countdownClock;
-    Attention attention;
+    ProgramParts partsFor(const QString &errandFilePath)
+    {
+        ProgramParts parts;
+        parts.errandFilePath = QFile::encodeName(errandFilePath);
+        parts.boxes = std::make_unique<UnexpectedBoxes>();
+        parts.clock = std::make_unique<Clock>();
+        parts.countdownClock = std::make_unique<CountdownClock>();
+        parts.attention = std::make_unique<Attention>();
+        parts.settings = std::make_unique<UserSettings>(settingsFolder.filePath(QStringLiteral("hibinowa.conf")));
+        parts.reminderTimer = std::make_unique<IdleWakeUpTimer>();
+        parts.notification = std::make_unique<ClickableNotification>();
+        parts.autostartFolder = settingsFolder.path();
+        parts.watchesErrandFile = false;
+        return parts;
+    }
+
     const QTemporaryDir settingsFolder;
-    ViewPreferences preferences;
+    Program whole;
+    TForm1 &window;
     TForm2 *editor; // owned by the window
-    TForm1 window;
+    ErrandStore &errands;
 };

@@ -7,9 +7,9 @@
 // leaves is neither of the other program's versions nor one of them with the saved day. Prints;
 // asserts nothing.
 
-#include "app/app_error.h"
 #include "errand_file/errand_file.h"
-#include "errand_file/read_buffer.h"
+#include "errand_file/internal/read_buffer.h"
+#include "foundation/app_error.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "day_editor/countdown.h"
 
-#include "app/text_conversions.h"
 #include "day_editor/countdown_clock.h"
+#include "foundation/text_conversions.h"
 
 #include <QTimer>
 #include <algorithm>

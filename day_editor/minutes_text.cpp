@@ -1,8 +1,8 @@
 #include "day_editor/minutes_text.h"
 
-#include "app/app_error.h"
-#include "app/regional_settings.h"
-#include "app/text_scanning.h"
+#include "foundation/app_error.h"
+#include "foundation/regional_settings.h"
+#include "foundation/text_scanning.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "day_editor/opened_errand.h"
 
-#include "app/message_box.h"
 #include "errand_file/errand_store.h"
+#include "ui_common/message_box.h"
 
 OpenedErrand::SaveResult OpenedErrand::save(const QString &section, const QString &text)
 {

@@ -1,14 +1,14 @@
 #include "day_editor/unit2.h"
 
-#include "app/attention.h"
-#include "app/form_building.h"
-#include "app/handler_guard.h"
-#include "app/message_box.h"
-#include "app/program_icon.h"
 #include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/minutes_text.h"
 #include "errand_file/errand_store.h"
+#include "ui_common/attention.h"
+#include "ui_common/form_building.h"
+#include "ui_common/handler_guard.h"
+#include "ui_common/message_box.h"
+#include "ui_common/program_icon.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "day_editor/unsaved_text_question.h"
 
-#include "app/message_box.h"
+#include "ui_common/message_box.h"
 
 bool UnsavedTextQuestion::ask(const std::function<bool()> &save)
 {

@@ -1,11 +1,11 @@
 #include "errand_file/atomic_file_save.h"
 
-#include "app/app_error.h"
 #include "errand_file/errand_file_path.h"
 #include "errand_file/file_snapshot.h"
-#include "errand_file/folder_lock.h"
+#include "errand_file/internal/folder_lock.h"
+#include "errand_file/internal/temporary_file.h"
 #include "errand_file/save_refusal.h"
-#include "errand_file/temporary_file.h"
+#include "foundation/app_error.h"
 
 #include <QFile>
 

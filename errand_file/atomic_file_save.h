@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errand_file/file_splice.h"
+#include "errand_file/internal/file_splice.h"
 
 #include <QByteArray>
 #include <chrono>

@@ -2,10 +2,10 @@
 
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/file_snapshot.h"
-#include "errand_file/ini_document.h"
-#include "errand_file/read_buffer.h"
-#include "errand_file/section_pieces.h"
-#include "errand_file/stored_value.h"
+#include "errand_file/internal/ini_document.h"
+#include "errand_file/internal/read_buffer.h"
+#include "errand_file/internal/section_pieces.h"
+#include "errand_file/internal/stored_value.h"
 
 ErrandFile::ErrandFile(QByteArray path)
     : path_(std::move(path)), ownBuffer_(std::make_unique<ReadBuffer>()), buffer_(*ownBuffer_)
@@ -56,11 +56,15 @@ QList<std::pair<QString, QString>> ErrandFile::readAll(const QString &key)
 {
     QList<IniDocument::SectionValue> sections;
     QSet<QString> seen;
-    walk([&] { sections.clear(); seen.clear(); },
-         [&](const IniDocument &piece) {
-             piece.appendSectionValues(key, sections, seen);
-             return true;
-         });
+    walk(
+        [&] {
+            sections.clear();
+            seen.clear();
+        },
+        [&](const IniDocument &piece) {
+            piece.appendSectionValues(key, sections, seen);
+            return true;
+        });
     QList<std::pair<QString, QString>> all;
     for (const IniDocument::SectionValue &section : sections)
         if (section.value)

@@ -1,7 +1,7 @@
 #include "errand_file/errand_store.h"
 
-#include "app/app_error.h"
 #include "errand_file/errand_file.h"
+#include "foundation/app_error.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "errand_file/dated_errand.h"
-#include "errand_file/read_buffer.h"
+#include "errand_file/internal/read_buffer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "errand_file/file_snapshot.h"
 
-#include "errand_file/read_buffer.h"
+#include "errand_file/internal/read_buffer.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "month_view/day_opening.h"
 
-#include "app/text_conversions.h"
+#include "foundation/text_conversions.h"
 #include "month_view/unit1.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "month_view/main_window_menu.h"
 
-#include "app/form_building.h"
+#include "ui_common/form_building.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "month_view/month_heading_label.h"
 
-#include "month_view/month_heading.h"
+#include "calendar_rules/month_heading.h"
 
 MonthHeadingLabel::MonthHeadingLabel(const QRect &geometry, QWidget *parent) : QLabel(parent)
 {

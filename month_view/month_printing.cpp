@@ -1,8 +1,8 @@
 #include "month_view/month_printing.h"
 
-#include "app/app_error.h"
-#include "app/message_box.h"
+#include "foundation/app_error.h"
 #include "month_view/month_printout.h"
+#include "ui_common/message_box.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -1,11 +1,11 @@
 #include "month_view/month_printout.h"
 
-#include "app/form_building.h"
-#include "app/regional_settings.h"
+#include "calendar_rules/lunisolar_calendar.h"
+#include "calendar_rules/month_heading.h"
+#include "calendar_rules/national_holidays.h"
 #include "errand_file/errand_store.h"
-#include "month_view/lunisolar_calendar.h"
-#include "month_view/month_heading.h"
-#include "month_view/national_holidays.h"
+#include "foundation/regional_settings.h"
+#include "ui_common/form_building.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "month_view/panel.h"
 
-#include "app/text_conversions.h"
 #include "errand_file/errand_preview.h"
+#include "foundation/text_conversions.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 #include "month_view/rokuyo_marks.h"
 
-#include "month_view/lunisolar_calendar.h"
+#include "calendar_rules/lunisolar_calendar.h"
 #include "month_view/view_preferences.h"
 
 RokuyoMarks::RokuyoMarks(ViewPreferences &preferences, const DayCells &cells) : preferences_(preferences), cells_(cells)

@@ -1,24 +1,22 @@
 #include "month_view/unit1.h"
 
-#include "app/clock.h"
-#include "app/form_building.h"
-#include "app/handler_guard.h"
-#include "app/message_box.h"
-#include "app/program_icon.h"
-#include "app/regional_settings.h"
-#include "app/text_conversions.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_store.h"
+#include "foundation/clock.h"
+#include "foundation/regional_settings.h"
+#include "foundation/text_conversions.h"
 #include "month_view/errand_marks.h"
 #include "month_view/errand_match.h"
-#include "month_view/every_month_search.h"
-#include "month_view/icalendar_export_command.h"
 #include "month_view/grid_keyboard.h"
 #include "month_view/holiday_marks.h"
 #include "month_view/main_window_menu.h"
 #include "month_view/month_heading_label.h"
 #include "month_view/month_printing.h"
 #include "month_view/today_frame.h"
+#include "ui_common/form_building.h"
+#include "ui_common/handler_guard.h"
+#include "ui_common/message_box.h"
+#include "ui_common/program_icon.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -85,17 +83,21 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
     setTabOrder();
     todayFrame_ = new TodayFrame(clock_, DayPanels, this);
     new GridKeyboard(this, DayPanels, {edtSearch, edtyear, edtmon},
-                     {.previous = guarded(boxes_, [this] { Button1Click(); Button5Click(); }),
-                      .next = guarded(boxes_, [this] { Button2Click(); Button5Click(); }),
+                     {.previous = guarded(boxes_,
+                                          [this] {
+                                              Button1Click();
+                                              Button5Click();
+                                          }),
+                      .next = guarded(boxes_,
+                                      [this] {
+                                          Button2Click();
+                                          Button5Click();
+                                      }),
                       .current = guarded(boxes_, this, &TForm1::FormCreate)});
     menu_ = new MainWindowMenu(this, boxes_);
     menu_->addCommand(QStringLiteral("月を印刷…"), QKeySequence::Print,
                       [this] { printShownMonth(this, DayPanels, errands_, boxes_, rokuyo_.isShown()); });
     menu_->addToggle(QStringLiteral("六曜を表示"), rokuyo_.isShown(), [this](bool shown) { rokuyo_.setShown(shown); });
-    everyMonth_ = new EveryMonthSearch(*this, errands_, boxes_);
-    menu_->addCommand(QStringLiteral("すべての月から探す…"), QKeySequence::Find, [this] { everyMonth_->open(); });
-    menu_->addCommand(QStringLiteral("iCalendar に書き出す…"), QKeySequence(),
-                      [this] { exportErrandsAsIcalendar(this, errands_); });
     Form2.setParent(this, Form2.windowFlags());
     errandMarks_ = new ErrandMarks(errands_, DayPanels, this);
     if (marks == Marks::AfterFirstFrame)

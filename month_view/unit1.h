@@ -9,7 +9,6 @@
 class Clock;
 class ErrandMarks;
 class ErrandStore;
-class EveryMonthSearch;
 class MainWindowMenu;
 class MessageBoxes;
 class MonthHeadingLabel;
@@ -96,7 +95,6 @@ private:
     MonthHeadingLabel *heading_{};
     RokuyoMarks rokuyo_;
     MainWindowMenu *menu_{};
-    EveryMonthSearch *everyMonth_{};
     ErrandMarks *errandMarks_{};
     std::function<bool()> closeHidesWindow_;
 };

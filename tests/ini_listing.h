@@ -4,8 +4,8 @@
 // plain reading of the whole decoded text, apart from the program's own index. The program itself
 // never lists them.
 
-#include "errand_file/file_splice.h"
-#include "errand_file/text_encoding.h"
+#include "errand_file/internal/file_splice.h"
+#include "errand_file/internal/text_encoding.h"
 
 #include <QList>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 // Message boxes recorded instead of shown, answering questions as the test tells.
 
-#include "app/message_box.h"
+#include "ui_common/message_box.h"
 
 #include <QList>
 #include <QStringList>

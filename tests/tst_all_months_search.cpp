@@ -1,5 +1,5 @@
-#include "month_view/all_months_search.h"
-#include "month_view/errand_search_results.h"
+#include "search/errand_search_model.h"
+#include "search/errand_search_window.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -15,7 +15,7 @@ QList<DatedErrand> yearOfErrands()
 {
     return {
         {QDate(2017, 4, 5), u"歯医者 10時\r\n保険証"_qs},
-        {QDate(2016, 11, 3), u"歯医者"_qs},            // 文化の日
+        {QDate(2016, 11, 3), u"歯医者"_qs}, // 文化の日
         {QDate(2017, 4, 6), u"買い物"_qs},
         {QDate(2018, 1, 1), u"初詣のあと歯医者？"_qs}, // 元日
         {QDate(2017, 5, 1), u"HAISHA"_qs},
@@ -47,7 +47,7 @@ private slots:
 
 private:
     std::unique_ptr<QWidget> owner;
-    std::unique_ptr<AllMonthsSearch> window;
+    std::unique_ptr<ErrandSearchWindow> window;
     int reads = 0;
 };
 
@@ -55,7 +55,7 @@ void AllMonthsSearchTest::init()
 {
     reads = 0;
     owner = std::make_unique<QWidget>();
-    window = std::make_unique<AllMonthsSearch>(
+    window = std::make_unique<ErrandSearchWindow>(
         [this] {
             ++reads;
             return yearOfErrands();
@@ -75,11 +75,11 @@ void AllMonthsSearchTest::listsMatchesInDateOrder()
     QVERIFY(window->isVisible());
     QCOMPARE(window->searchField()->text(), u"歯医者"_qs);
     QCOMPARE(window->countLabel()->text(), u"3 日見つかりました"_qs);
-    QCOMPARE(column(window->list(), ErrandSearchResults::DateColumn),
+    QCOMPARE(column(window->list(), ErrandSearchModel::DateColumn),
              (QStringList{u"2016/11/03 (木)"_qs, u"2017/04/05 (水)"_qs, u"2018/01/01 (月)"_qs}));
-    QCOMPARE(column(window->list(), ErrandSearchResults::HolidayColumn),
+    QCOMPARE(column(window->list(), ErrandSearchModel::HolidayColumn),
              (QStringList{u"文化の日"_qs, QString(), u"元日"_qs}));
-    QCOMPARE(column(window->list(), ErrandSearchResults::ErrandColumn),
+    QCOMPARE(column(window->list(), ErrandSearchModel::ErrandColumn),
              (QStringList{u"歯医者"_qs, u"歯医者 10時"_qs, u"初詣のあと歯医者？"_qs}));
     QCOMPARE(window->list()->currentIndex().row(), 0);
 }
@@ -106,13 +106,13 @@ void AllMonthsSearchTest::followsTyping()
     window->searchFor(u"歯医者"_qs);
     window->searchField()->clear();
     window->searchField()->insert(text); // as an input method commits it
-    QCOMPARE(column(window->list(), ErrandSearchResults::DateColumn), days);
+    QCOMPARE(column(window->list(), ErrandSearchModel::DateColumn), days);
     QCOMPARE(window->countLabel()->text(), count);
 }
 
 void AllMonthsSearchTest::enterAndDoubleClickChooseTheDay()
 {
-    QSignalSpy chosen(window.get(), &AllMonthsSearch::dayChosen);
+    QSignalSpy chosen(window.get(), &ErrandSearchWindow::dayChosen);
     window->searchFor(u"歯医者"_qs);
     QTest::keyClick(window->list(), Qt::Key_Down);
     QTest::keyClick(window->list(), Qt::Key_Return);
@@ -128,7 +128,7 @@ void AllMonthsSearchTest::enterAndDoubleClickChooseTheDay()
 
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QTableView *list = window->list();
-    const QRect third = list->visualRect(list->model()->index(2, ErrandSearchResults::ErrandColumn));
+    const QRect third = list->visualRect(list->model()->index(2, ErrandSearchModel::ErrandColumn));
     // A double click is a press, a release, then the second press as a double click.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, third.center());
@@ -151,7 +151,7 @@ void AllMonthsSearchTest::screenReadersReadTheRows()
     QCOMPARE(table->text(QAccessible::Name), u"見つかった日"_qs);
     QVERIFY(table->tableInterface());
     QCOMPARE(table->tableInterface()->rowCount(), 3);
-    QAccessibleInterface *cell = table->tableInterface()->cellAt(1, ErrandSearchResults::DateColumn);
+    QAccessibleInterface *cell = table->tableInterface()->cellAt(1, ErrandSearchModel::DateColumn);
     QVERIFY(cell);
     QCOMPARE(cell->text(QAccessible::Name), u"2017/04/05 (水)"_qs);
 }

@@ -1,7 +1,7 @@
-#include "app/attention.h"
 #include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
+#include "ui_common/attention.h"
 #include "window_fixture.h"
 
 #include <QLineEdit>

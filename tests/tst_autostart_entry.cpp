@@ -1,4 +1,4 @@
-#include "app/autostart_entry.h"
+#include "reminder/autostart_entry.h"
 
 #include <QFile>
 #include <QProcess>
@@ -24,9 +24,10 @@ void AutostartEntryTest::writtenValidAndRemoved_data()
     QTest::newRow("plain") << u"/home/u/.local/opt/hibinowa/hibinowa"_qs
                            << u"\"/home/u/.local/opt/hibinowa/hibinowa\" --tray"_qs;
     QTest::newRow("spaces") << u"/home/u/My Apps/hibinowa"_qs << u"\"/home/u/My Apps/hibinowa\" --tray"_qs;
-    QTest::newRow("Japanese") << u"/home/u/アプリ/ヒビノワ/hibinowa"_qs << u"\"/home/u/アプリ/ヒビノワ/hibinowa\" --tray"_qs;
-    QTest::newRow("quote, backquote, dollar") << u"/tmp/a\"b`c$d/hibinowa"_qs
-                                              << u"\"/tmp/a\\\\\"b\\\\`c\\\\$d/hibinowa\" --tray"_qs;
+    QTest::newRow("Japanese") << u"/home/u/アプリ/ヒビノワ/hibinowa"_qs
+                              << u"\"/home/u/アプリ/ヒビノワ/hibinowa\" --tray"_qs;
+    QTest::newRow("quote, backquote, dollar")
+        << u"/tmp/a\"b`c$d/hibinowa"_qs << u"\"/tmp/a\\\\\"b\\\\`c\\\\$d/hibinowa\" --tray"_qs;
     QTest::newRow("backslash") << u"/tmp/a\\b/hibinowa"_qs << u"\"/tmp/a\\\\\\\\b/hibinowa\" --tray"_qs;
     QTest::newRow("percent") << u"/tmp/100%/hibinowa"_qs << u"\"/tmp/100%%/hibinowa\" --tray"_qs;
 }

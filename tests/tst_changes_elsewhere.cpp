@@ -61,10 +61,9 @@ private:
 void ChangesElsewhereTest::init()
 {
     errandFile->seed(seededFile);
-    start(QDate(2026, 6, 3));
-    program->watchTheFile();
-    copyB = std::make_unique<TestProgram>(QDate(2026, 6, 3), errandFile->path());
-    copyB->watchTheFile();
+    start(QDate(2026, 6, 3), {.watchesErrandFile = true});
+    copyB = std::make_unique<TestProgram>(QDate(2026, 6, 3), errandFile->path(), QString(),
+                                          TestProgramOptions{.watchesErrandFile = true});
 }
 
 void ChangesElsewhereTest::cleanup()
@@ -137,7 +136,7 @@ void ChangesElsewhereTest::editorWithoutUnsavedTextFollows()
     QFETCH(int, dayChanged);
     QFETCH(QString, shown);
 
-    QSignalSpy changed(program->watcher.get(), &ErrandFileWatcher::changedElsewhere);
+    QSignalSpy changed(program->watcher, &ErrandFileWatcher::changedElsewhere);
     mainWindow->PanelTitleClick(mainWindow->DayPanels[5]);
     QTextCursor caret = Form2->Memo->textCursor();
     caret.setPosition(2);
@@ -179,7 +178,7 @@ void ChangesElsewhereTest::saveOverAnotherCopysSaveAsks()
     QFETCH(QString, shown);
 
     // Both copies open the 5th; B saves it first.
-    QSignalSpy changed(program->watcher.get(), &ErrandFileWatcher::changedElsewhere);
+    QSignalSpy changed(program->watcher, &ErrandFileWatcher::changedElsewhere);
     mainWindow->PanelTitleClick(mainWindow->DayPanels[5]);
     Form2->setMemoText(u"A の書きかけ"_qs);
     saveInCopyB(5, u"B の用事"_qs);
@@ -247,8 +246,8 @@ void ChangesElsewhereTest::questionBeforeOpeningAnotherDay()
 
 void ChangesElsewhereTest::ownSavesAreNoNews()
 {
-    QSignalSpy changed(program->watcher.get(), &ErrandFileWatcher::changedElsewhere);
-    QSignalSpy folder(program->watcher.get(), &ErrandFileWatcher::folderChanged);
+    QSignalSpy changed(program->watcher, &ErrandFileWatcher::changedElsewhere);
+    QSignalSpy folder(program->watcher, &ErrandFileWatcher::folderChanged);
     mainWindow->PanelTitleClick(mainWindow->DayPanels[5]);
     for (const QString &errand : {u"一回目"_qs, u"二回目"_qs}) {
         Form2->setMemoText(errand);

@@ -3,10 +3,10 @@
 // in UTF-8, CP932 and UTF-16), the names that are and are not copies, and merges cut short by a killed
 // process. The test program is its own child process: started with "--merger" it merges instead.
 
-#include "test_files.h"
 #include "errand_file/atomic_file_save.h"
-#include "errand_file/conflict_copies.h"
 #include "errand_file/errand_store.h"
+#include "sync/conflict_copies.h"
+#include "test_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,7 +106,7 @@ int runMerger(QStringList arguments)
     for (int n = first; n < first + arguments.at(2).toInt(); ++n) {
         if (putCopies)
             saveBytes(folder + u'/' + numberedCopyName(n),
-                       QStringLiteral("[%1]\r\nYouzi=%2\r\n").arg(numberedDay(n), numberedErrand(n)).toUtf8());
+                      QStringLiteral("[%1]\r\nYouzi=%2\r\n").arg(numberedDay(n), numberedErrand(n)).toUtf8());
         for (const QByteArray &copy : copies.find())
             if (!copies.apply(copies.plan(copy), numberedMergeTime(n)))
                 return 3;

@@ -2,13 +2,13 @@
 // each choice and 統合する (the file's bytes after it), あとで, copies one after another, a copy that
 // adds nothing, and a copy that appears while the program runs.
 
-#include "test_files.h"
-#include "app/conflict_copy_merging.h"
-#include "errand_file/errand_file_watcher.h"
-#include "app/conflict_merge_window.h"
 #include "errand_file/errand_store.h"
 #include "fixed_clock.h"
 #include "message_box_recorder.h"
+#include "sync/conflict_copy_merging.h"
+#include "sync/conflict_copy_window.h"
+#include "sync/errand_file_watcher.h"
+#include "test_files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,7 +98,7 @@ void TestConflictMergeWindow::showsTheDaysSideBySide()
 {
     Program program;
     program.start();
-    ConflictMergeWindow *window = program.merging->window();
+    ConflictCopyWindow *window = program.merging->window();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     // A window of its own that stays above the main window.
@@ -228,7 +228,7 @@ void TestConflictMergeWindow::copiesOneAfterAnother()
 {
     Program program;
     saveBytes(program.dir.filePath(secondCopyName),
-               "[20261203]\r\nYouzi=二つ目の文\r\n[20261205]\r\nYouzi=二つ目だけ\r\n");
+              "[20261203]\r\nYouzi=二つ目の文\r\n[20261205]\r\nYouzi=二つ目だけ\r\n");
     program.start();
     QCOMPARE(program.merging->window()->plan().copyName, copyName);
     QTest::mouseClick(program.find<QRadioButton>(u"takeCopy_20261203"_qs), Qt::LeftButton);

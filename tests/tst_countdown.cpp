@@ -1,8 +1,8 @@
-#include "app/app_error.h"
 #include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/minutes_text.h"
 #include "day_editor/unit2.h"
+#include "foundation/app_error.h"
 #include "window_fixture.h"
 
 #include <QLabel>

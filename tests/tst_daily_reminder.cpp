@@ -1,11 +1,12 @@
-#include "app/clickable_notification.h"
-#include "app/daily_reminder.h"
-#include "app/reminder_settings.h"
-#include "app/wake_up_timer.h"
 #include "errand_file/errand_store.h"
 #include "errand_fixture.h"
 #include "fixed_clock.h"
+#include "foundation/user_settings.h"
+#include "foundation/wake_up_timer.h"
 #include "private_session_bus.h"
+#include "reminder/daily_reminder.h"
+#include "reminder/reminder_settings.h"
+#include "ui_common/clickable_notification.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -54,6 +55,7 @@ private:
     NotificationRecorder service;
     std::unique_ptr<QTemporaryDir> folder;
     QString settingsPath;
+    std::unique_ptr<UserSettings> settingsFile;
     std::unique_ptr<ReminderSettings> settings;
     std::unique_ptr<TestErrandFile> errandFile;
     std::unique_ptr<ErrandStore> errands;
@@ -82,7 +84,8 @@ void DailyReminderTest::init()
 {
     folder = std::make_unique<QTemporaryDir>();
     settingsPath = folder->filePath(u"hibinowa.conf"_qs);
-    settings = std::make_unique<ReminderSettings>(settingsPath);
+    settingsFile = std::make_unique<UserSettings>(settingsPath);
+    settings = std::make_unique<ReminderSettings>(*settingsFile);
     errandFile = std::make_unique<TestErrandFile>();
     errands = std::make_unique<ErrandStore>(errandFile->path());
     clock = std::make_unique<FixedClock>(tuesday, QTime(7, 0));
@@ -134,24 +137,23 @@ void DailyReminderTest::remindsOnceADay_data()
     QTest::newRow("before the time") << QTime(7, 59, 59) << dentist << QTime() << true << QDate() << false
                                      << eightToday;
     QTest::newRow("at the time") << QTime(8, 0) << dentist << QTime() << true << QDate() << true << eightTomorrow;
-    QTest::newRow("started after the time") << QTime(13, 5) << dentist << QTime() << true << QDate() << true
-                                            << eightTomorrow;
-    QTest::newRow("shown before a restart") << QTime(13, 5) << dentist << QTime() << true << tuesday << false
-                                            << eightTomorrow;
+    QTest::newRow("started after the time")
+        << QTime(13, 5) << dentist << QTime() << true << QDate() << true << eightTomorrow;
+    QTest::newRow("shown before a restart")
+        << QTime(13, 5) << dentist << QTime() << true << tuesday << false << eightTomorrow;
     QTest::newRow("shown yesterday") << QTime(13, 5) << dentist << QTime() << true << tuesday.addDays(-1) << true
                                      << eightTomorrow;
     QTest::newRow("no errand") << QTime(13, 5) << QByteArray("[20261216]\r\nYouzi=明日\r\n") << QTime() << true
                                << QDate() << false << eightTomorrow;
-    QTest::newRow("saved empty") << QTime(13, 5) << QByteArray("[20261215]\r\nYouzi=\r\n") << QTime() << true
-                                 << QDate() << false << eightTomorrow;
+    QTest::newRow("saved empty") << QTime(13, 5) << QByteArray("[20261215]\r\nYouzi=\r\n") << QTime() << true << QDate()
+                                 << false << eightTomorrow;
     QTest::newRow("no errand file") << QTime(13, 5) << QByteArray() << QTime() << true << QDate() << false
                                     << eightTomorrow;
     QTest::newRow("turned off") << QTime(13, 5) << dentist << QTime() << false << QDate() << false << QDateTime();
     QTest::newRow("a time of the user's, before it")
         << QTime(21, 29) << dentist << QTime(21, 30) << true << QDate() << false << QDateTime(tuesday, QTime(21, 30));
-    QTest::newRow("a time of the user's, after it")
-        << QTime(21, 30) << dentist << QTime(21, 30) << true << QDate() << true
-        << QDateTime(tuesday.addDays(1), QTime(21, 30));
+    QTest::newRow("a time of the user's, after it") << QTime(21, 30) << dentist << QTime(21, 30) << true << QDate()
+                                                    << true << QDateTime(tuesday.addDays(1), QTime(21, 30));
 }
 
 void DailyReminderTest::remindsOnceADay()
@@ -184,7 +186,8 @@ void DailyReminderTest::remindsOnceADay()
         QCOMPARE(service.shown.first().actions, (QStringList{u"default"_qs, u"カレンダーを開く"_qs}));
 
     // The settings live on: a new start on the same day shows nothing more.
-    ReminderSettings again(settingsPath);
+    UserSettings againFile(settingsPath);
+    ReminderSettings again(againFile);
     DailyReminder restarted(*clock, *errands, again, *timer, *notification);
     service.shown.clear();
     restarted.check();

@@ -1,5 +1,5 @@
-#include "app/desktop_notification.h"
 #include "private_session_bus.h"
+#include "ui_common/desktop_notification.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -98,8 +98,7 @@ void DesktopNotificationTest::reportsWhatBecameOfIt()
         QVERIFY(bus->stop());
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs,
-                       busRunning ? bus->address() : bus->missingAddress());
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, busRunning ? bus->address() : bus->missingAddress());
     environment.insert(u"QT_FORCE_STDERR_LOGGING"_qs, u"1"_qs);
     QProcess child;
     child.setProcessEnvironment(environment);

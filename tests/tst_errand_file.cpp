@@ -1,17 +1,17 @@
 // The errand file as the rest of the program uses it: where it is, how it reads, what a save does to
 // its bytes, and the saves the system refuses. Golden files are in tests/data/errand_file/.
 
-#include "test_files.h"
-#include "app/app_error.h"
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/file_snapshot.h"
-#include "errand_file/ini_document.h"
-#include "errand_file/read_buffer.h"
-#include "errand_file/section_pieces.h"
-#include "errand_file/stored_value.h"
-#include "ini_listing.h"
+#include "errand_file/internal/ini_document.h"
+#include "errand_file/internal/read_buffer.h"
+#include "errand_file/internal/section_pieces.h"
+#include "errand_file/internal/stored_value.h"
 #include "file_attributes.h"
+#include "foundation/app_error.h"
+#include "ini_listing.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -473,8 +473,8 @@ void TestErrandFile::piecesReadAsTheWholeFile_data()
         << QByteArray("[a]\r\nYouzi=\xC3\xBD\r\n[b]\r\nYouzi=plain\r\n[c]\r\nYouzi=\x82\xA0\r\n");
     QTest::newRow("CP932 with '[' as a second byte")
         << QByteArray("[a]\r\nYouzi=\x83\x5B\x83\x5B\r\n[\x83\x5B]\r\nYouzi=\x8E\x9E\r\n[b]\r\nYouzi=2\r\n");
-    QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(utf16),
-                                                                     qsizetype(sizeof utf16 - 2));
+    QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE") +
+                                     QByteArray(reinterpret_cast<const char *>(utf16), qsizetype(sizeof utf16 - 2));
     QTest::newRow("empty") << QByteArray();
 }
 
@@ -532,8 +532,9 @@ void TestErrandFile::changeDuringAReadOfPieces()
                 changeMade = ::rename(QFile::encodeName(replacement).constData(), folder.native.constData()) == 0;
             } else {
                 QFile file(folder.path);
-                changeMade = file.open(change == u"append" ? QIODevice::Append : QIODevice::ReadWrite) &&
-                             file.write(change == u"append" ? QByteArray("[x]\r\n") : QByteArray(original.size(), ' ')) > 0;
+                changeMade =
+                    file.open(change == u"append" ? QIODevice::Append : QIODevice::ReadWrite) &&
+                    file.write(change == u"append" ? QByteArray("[x]\r\n") : QByteArray(original.size(), ' ')) > 0;
             }
         }
         if (const std::optional<QString> errand = piece.value(QStringLiteral("20260617"), youzi))

@@ -1,9 +1,9 @@
 // The errand file's encodings: how a file's encoding is decided (the UTF-8 check over the whole file,
 // so sequences anywhere in it matter), and CP932 as Windows has it.
 
-#include "errand_file/cp932_codec.h"
-#include "errand_file/ini_document.h"
-#include "errand_file/text_encoding.h"
+#include "errand_file/internal/cp932_codec.h"
+#include "errand_file/internal/ini_document.h"
+#include "errand_file/internal/text_encoding.h"
 
 #include <QTest>
 

@@ -4,15 +4,15 @@
 // copy's save seen by this one's watcher. The test
 // program is its own child process: started with "--saver" it saves instead of testing.
 
-#include "test_files.h"
-#include "app/app_error.h"
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
-#include "errand_file/errand_file_watcher.h"
 #include "errand_file/errand_store.h"
-#include "errand_file/ini_document.h"
+#include "errand_file/internal/ini_document.h"
 #include "file_attributes.h"
+#include "foundation/app_error.h"
 #include "ini_listing.h"
+#include "sync/errand_file_watcher.h"
+#include "test_files.h"
 
 #include <QCoreApplication>
 #include <QDate>

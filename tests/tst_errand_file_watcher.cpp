@@ -1,11 +1,11 @@
-#include "errand_file/errand_file_watcher.h"
 #include "errand_file/errand_store.h"
 #include "errand_fixture.h"
+#include "sync/errand_file_watcher.h"
 
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "app/app_error.h"
 #include "errand_file/errand_store.h"
 #include "errand_fixture.h"
+#include "foundation/app_error.h"
 
 #include <QTest>
 
@@ -38,14 +38,17 @@ void ErrandStoreTest::everyDay_data()
     QTest::newRow("in the file's order") << QByteArray("[20261216]\r\nYouzi=b\r\n[20261215]\r\nYouzi=a\r\n")
                                          << QStringList{u"20261216=b"_qs, u"20261215=a"_qs};
     QTest::newRow("empty errands and other sections left out")
-        << QByteArray("[Settings]\r\nYouzi=x\r\n[20261215]\r\nYouzi=\r\n[20261216]\r\nOther=y\r\n[2026121]\r\nYouzi=z\r\n"
-                      "[20261301]\r\nYouzi=w\r\n[20261217]\r\n; a comment\r\nYouzi=c\r\n")
+        << QByteArray(
+               "[Settings]\r\nYouzi=x\r\n[20261215]\r\nYouzi=\r\n[20261216]\r\nOther=y\r\n[2026121]\r\nYouzi=z\r\n"
+               "[20261301]\r\nYouzi=w\r\n[20261217]\r\n; a comment\r\nYouzi=c\r\n")
         << QStringList{u"20261217=c"_qs};
     QTest::newRow("a repeated section: the first wins")
-        << QByteArray("[20261215]\r\nYouzi=first\r\n[20261215]\r\nYouzi=second\r\n") << QStringList{u"20261215=first"_qs};
-    QTest::newRow("a year below 1000, line breaks")
-        << QByteArray("[00050616]\r\nYouzi=千年前\xe2\x80\xa8二行目\r\n") << QStringList{u"00050616=千年前\r\n二行目"_qs};
-    QTest::newRow("CP932") << QByteArray("[20261215]\r\nYouzi=\x8e\x95\x88\xe3\x8e\xd2\r\n") << QStringList{u"20261215=歯医者"_qs};
+        << QByteArray("[20261215]\r\nYouzi=first\r\n[20261215]\r\nYouzi=second\r\n")
+        << QStringList{u"20261215=first"_qs};
+    QTest::newRow("a year below 1000, line breaks") << QByteArray("[00050616]\r\nYouzi=千年前\xe2\x80\xa8二行目\r\n")
+                                                    << QStringList{u"00050616=千年前\r\n二行目"_qs};
+    QTest::newRow("CP932") << QByteArray("[20261215]\r\nYouzi=\x8e\x95\x88\xe3\x8e\xd2\r\n")
+                           << QStringList{u"20261215=歯医者"_qs};
     QTest::newRow("no file") << QByteArray() << QStringList();
 }
 
@@ -69,7 +72,8 @@ void ErrandStoreTest::savesOnlyOverTheErrandOpened_data()
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QByteArray>("after"); // empty: the save is refused and the file stays as before
 
-    const QByteArray file("; memo\r\n[20261215]\r\nYouzi=歯医者\xe2\x80\xa8" "15時\r\n[20261216]\r\nYouzi=b\r\n");
+    const QByteArray file("; memo\r\n[20261215]\r\nYouzi=歯医者\xe2\x80\xa8"
+                          "15時\r\n[20261216]\r\nYouzi=b\r\n");
     QTest::newRow("still as opened") << file << u"歯医者\r\n15時"_qs
                                      << QByteArray("; memo\r\n[20261215]\r\nYouzi=new\r\n[20261216]\r\nYouzi=b\r\n");
     QTest::newRow("changed since") << file << u"歯医者"_qs << QByteArray();
@@ -77,8 +81,8 @@ void ErrandStoreTest::savesOnlyOverTheErrandOpened_data()
     QTest::newRow("removed since") << QByteArray("[20261216]\r\nYouzi=b\r\n") << u"歯医者"_qs << QByteArray();
     QTest::newRow("still missing") << QByteArray("[20261216]\r\nYouzi=b\r\n") << QString()
                                    << QByteArray("[20261216]\r\nYouzi=b\r\n[20261215]\r\nYouzi=new\r\n");
-    QTest::newRow("empty reads as missing") << QByteArray("[20261215]\r\nYouzi=\r\n") << QString()
-                                            << QByteArray("[20261215]\r\nYouzi=new\r\n");
+    QTest::newRow("empty reads as missing")
+        << QByteArray("[20261215]\r\nYouzi=\r\n") << QString() << QByteArray("[20261215]\r\nYouzi=new\r\n");
 }
 
 void ErrandStoreTest::savesOnlyOverTheErrandOpened()

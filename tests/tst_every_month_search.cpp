@@ -1,7 +1,7 @@
-#include "month_view/all_months_search.h"
-#include "month_view/every_month_search.h"
-#include "month_view/icalendar_export_command.h"
 #include "month_view/main_window_menu.h"
+#include "search/errand_search_command.h"
+#include "search/errand_search_window.h"
+#include "sync/icalendar_export_command.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -24,7 +24,7 @@ private slots:
     void exportWritesEveryErrand();
 
 private:
-    AllMonthsSearch *results() const { return mainWindow->findChild<AllMonthsSearch *>(); }
+    ErrandSearchWindow *results() const { return mainWindow->findChild<ErrandSearchWindow *>(); }
 };
 
 void EveryMonthSearchTest::init()
@@ -104,9 +104,10 @@ void EveryMonthSearchTest::aHundredYears()
 {
     QByteArray bytes;
     for (QDate day(1927, 1, 1); day.year() < 2027; day = day.addDays(1))
-        bytes += "[" + day.toString(u"yyyyMMdd"_qs).toLatin1() + "]\r\nYouzi=" +
-                 (day.day() == 13 && day.dayOfWeek() == Qt::Friday ? QByteArray("十三日の金曜日") : QByteArray("ふだん")) +
-                 "\r\n";
+        bytes +=
+            "[" + day.toString(u"yyyyMMdd"_qs).toLatin1() + "]\r\nYouzi=" +
+            (day.day() == 13 && day.dayOfWeek() == Qt::Friday ? QByteArray("十三日の金曜日") : QByteArray("ふだん")) +
+            "\r\n";
     errandFile->seed(bytes);
     mainWindow->edtSearch->setText(u"十三日の金曜日"_qs);
     QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);

@@ -1,5 +1,5 @@
-#include "app/app_error.h"
-#include "errand_file/icalendar_export.h"
+#include "foundation/app_error.h"
+#include "sync/icalendar_export.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -9,10 +9,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <libical/ical.h>
 
 // The export read back by libical itself and by a second, independent reader (Python's icalendar).
 namespace {
+
+// The export's time stamp (DTSTAMP), fixed: on a day of its own, so that a test looking for a date
+// in the text never finds the stamp instead.
+const QDateTime fixedStamp(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
 
 struct ReadEvent {
     QString day; // yyyyMMdd
@@ -52,8 +57,8 @@ QList<ReadEvent> readWithLibical(const QByteArray &text, QString *failure)
         *failure = u"libical did not parse it"_qs;
         return events;
     }
-    if (QString::fromUtf8(icalproperty_get_version(icalcomponent_get_first_property(calendar, ICAL_VERSION_PROPERTY))) !=
-        u"2.0"_qs)
+    if (QString::fromUtf8(
+            icalproperty_get_version(icalcomponent_get_first_property(calendar, ICAL_VERSION_PROPERTY))) != u"2.0"_qs)
         *failure = u"not VERSION:2.0"_qs;
     for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
          event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
@@ -101,8 +106,7 @@ void IcalendarExportTest::libicalReadsItBack()
 {
     QString failure;
     const QList<ReadEvent> events =
-        readWithLibical(icalendarOf(sampleErrands(), QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)),
-                        &failure);
+        readWithLibical(icalendarOf(sampleErrands(), QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)), &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(events, expectedEvents());
 }
@@ -139,10 +143,10 @@ void IcalendarExportTest::anIndependentReaderReadsItBack()
 void IcalendarExportTest::secondExportKeepsTheUids()
 {
     QString failure;
-    const QList<ReadEvent> first = readWithLibical(icalendarOf(sampleErrands(), QDateTime::currentDateTimeUtc()), &failure);
+    const QList<ReadEvent> first = readWithLibical(icalendarOf(sampleErrands(), fixedStamp), &failure);
     QList<DatedErrand> changed = sampleErrands();
     changed[0].errand = u"歯医者 16時に変更"_qs;
-    const QList<ReadEvent> second = readWithLibical(icalendarOf(changed, QDateTime::currentDateTimeUtc().addDays(1)), &failure);
+    const QList<ReadEvent> second = readWithLibical(icalendarOf(changed, fixedStamp.addDays(1)), &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(second.size(), first.size());
     for (qsizetype i = 0; i < first.size(); ++i)
@@ -152,7 +156,7 @@ void IcalendarExportTest::secondExportKeepsTheUids()
 
 void IcalendarExportTest::linesAreFoldedAndEndWithCrLf()
 {
-    const QByteArray text = icalendarOf(sampleErrands(), QDateTime::currentDateTimeUtc());
+    const QByteArray text = icalendarOf(sampleErrands(), fixedStamp);
     QVERIFY(text.startsWith("BEGIN:VCALENDAR\r\n"));
     QVERIFY(text.endsWith("END:VCALENDAR\r\n"));
     for (const QByteArray &line : text.split('\n')) {

@@ -1,5 +1,5 @@
-#include "month_view/lunisolar_calendar.h"
-#include "month_view/sun_and_moon.h"
+#include "calendar_rules/lunisolar_calendar.h"
+#include "calendar_rules/sun_and_moon.h"
 
 #include <QFile>
 #include <QMap>

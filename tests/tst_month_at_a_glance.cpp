@@ -1,7 +1,7 @@
-#include "palette_fixture.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_file.h"
 #include "errand_fixture.h"
+#include "palette_fixture.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
@@ -23,8 +23,6 @@ private slots:
     void cleanup();
     void todayIsFramed();
     void todayMovesAtMidnight();
-    void timeToMidnight_data();
-    void timeToMidnight();
     void errandsAreMarked();
     void marksFollowSaves();
     void marksWaitForTheFirstFrame();
@@ -50,7 +48,7 @@ void MonthAtAGlanceTest::cleanup()
 
 void MonthAtAGlanceTest::pinToday(QDate today)
 {
-    program->clock.day = today;
+    program->clock.turnTo(QDateTime(today, program->clock.time));
 }
 
 void MonthAtAGlanceTest::saveErrand(const QString &section, const QString &text)
@@ -81,50 +79,20 @@ void MonthAtAGlanceTest::todayIsFramed()
 void MonthAtAGlanceTest::todayMovesAtMidnight()
 {
     start(QDate(2026, 12, 16));
-    QVERIFY(midnightTimer()->isActive());
-    QVERIFY(midnightTimer()->isSingleShot());
-    QVERIFY(midnightTimer()->remainingTime() <= 24 * 60 * 60 * 1000);
-
     pinToday(QDate(2026, 12, 17));
-    QMetaObject::invokeMethod(midnightTimer(), "timeout");
     QVERIFY(!mainWindow->DayPanels[17]->isToday());
     QVERIFY(mainWindow->DayPanels[18]->isToday());
     // The grid is not rendered again: what the user typed in the fields stays.
-    QVERIFY(midnightTimer()->isActive());
 
-    // Back from a night asleep, when the timer has not fired yet: the window checks when it is activated.
+    // Back from a night asleep: the clock says so once, for the day it wakes on.
     pinToday(QDate(2026, 12, 19));
-    mainWindow->show();
-    QVERIFY(QTest::qWaitForWindowActive(mainWindow));
-    QTRY_VERIFY(mainWindow->DayPanels[20]->isToday());
+    QVERIFY(mainWindow->DayPanels[20]->isToday());
     QVERIFY(!mainWindow->DayPanels[18]->isToday());
 
     // The year ends: the first of January is not in December's grid.
     pinToday(QDate(2027, 1, 1));
-    QMetaObject::invokeMethod(midnightTimer(), "timeout");
     for (Panel *cell : mainWindow->DayPanels)
         QVERIFY(!cell->isToday());
-}
-
-void MonthAtAGlanceTest::timeToMidnight_data()
-{
-    QTest::addColumn<QDateTime>("now");
-    QTest::addColumn<qint64>("msecs");
-
-    const QTimeZone tokyo("Asia/Tokyo");
-    QTest::newRow("half a second before") << QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59, 500), tokyo) << 500ll;
-    QTest::newRow("at midnight: a whole day") << QDateTime(QDate(2026, 12, 16), QTime(0, 0), tokyo) << 86400000ll;
-    QTest::newRow("noon") << QDateTime(QDate(2026, 12, 31), QTime(12, 0), tokyo) << 43200000ll;
-    // Where clocks change, the day has 23 or 25 hours.
-    const QTimeZone berlin("Europe/Berlin");
-    QTest::newRow("day the clocks go forward") << QDateTime(QDate(2026, 3, 29), QTime(0, 0), berlin) << 82800000ll;
-}
-
-void MonthAtAGlanceTest::timeToMidnight()
-{
-    QFETCH(QDateTime, now);
-    QFETCH(qint64, msecs);
-    QCOMPARE(msecsToNextMidnight(now), msecs);
 }
 
 void MonthAtAGlanceTest::errandsAreMarked()
@@ -193,7 +161,7 @@ void MonthAtAGlanceTest::marksWaitForTheFirstFrame()
 {
     saveErrand(u"20261203"_qs, u"歯医者"_qs);
     saveErrand(u"20270105"_qs, u"初詣"_qs);
-    TestProgram starting(QDate(2026, 12, 16), errandFile->path(), QString(), TForm1::Marks::AfterFirstFrame);
+    TestProgram starting(QDate(2026, 12, 16), errandFile->path(), QString(), {.marks = TForm1::Marks::AfterFirstFrame});
     TForm1 &window = *starting.Form1;
     const auto marked = [&] {
         QList<int> indexes;
@@ -241,9 +209,9 @@ void MonthAtAGlanceTest::holidaysAreNamed()
         const int column = index % 7;
         const bool inMonth = index >= 1 && index <= 29;
         QCOMPARE(mainWindow->DayPanels[index]->color(), !inMonth      ? clMedGray
-                                            : column == 0 ? clRed
-                                            : column == 6 ? clAqua
-                                                          : clBtnFace);
+                                                        : column == 0 ? clRed
+                                                        : column == 6 ? clAqua
+                                                                      : clBtnFace);
     }
 }
 

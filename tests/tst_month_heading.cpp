@@ -1,4 +1,4 @@
-#include "month_view/month_heading.h"
+#include "calendar_rules/month_heading.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "palette_fixture.h"
 #include "month_view/month_heading_label.h"
+#include "palette_fixture.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
@@ -49,7 +49,6 @@ QAction *menuAction(TForm1 *window, const QString &text)
     return nullptr;
 }
 
-
 // The pixels where two pictures of the same size differ.
 QList<QPoint> differences(const QImage &first, const QImage &second)
 {
@@ -95,7 +94,7 @@ void MonthNotesTest::headingNamesTheRenderedMonth()
     QFETCH(QString, month);
     QFETCH(QString, heading);
     TestProgram program(QDate(2026, 12, 16));
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     MonthHeadingLabel *label = headingOf(window);
     QVERIFY(label);
     QCOMPARE(label->text(), u"2026年12月　令和8年"_qs); // the start-up's month
@@ -113,7 +112,7 @@ void MonthNotesTest::headingNamesTheRenderedMonth()
 void MonthNotesTest::steppingLeavesTheHeading()
 {
     TestProgram program(QDate(2026, 12, 16));
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     MonthHeadingLabel *label = headingOf(window);
     // 前月 and 次月 step the fields only; the heading names the grid's month until the next rendering.
     window->Button2->click();
@@ -152,7 +151,7 @@ void MonthNotesTest::failedRenderingEmptiesTheHeading()
     QFETCH(QString, month);
     QFETCH(QString, box);
     TestProgram program(QDate(2026, 12, 16));
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     MonthHeadingLabel *label = headingOf(window);
     renderMonth(*window, year, month);
     QCOMPARE(program.boxes.texts(), QStringList{box});
@@ -172,7 +171,7 @@ void MonthNotesTest::failedRenderingEmptiesTheHeading()
 void MonthNotesTest::headingHasAPlaceOfItsOwn()
 {
     TestProgram program;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     MonthHeadingLabel *label = headingOf(window);
     // Above the weekday headers, beside カレンダーを見る, over no other control.
     const QRect place = label->geometry();
@@ -200,7 +199,7 @@ void MonthNotesTest::headingFollowsThePalette()
     QFETCH(bool, dark);
     const ScopedTheme theme(dark);
     TestProgram program;
-    const QImage image = headingOf(program.Form1.get())->grab().toImage();
+    const QImage image = headingOf(program.Form1)->grab().toImage();
     // The window's background behind it, its text in the window's text colour.
     const QColor background = QApplication::palette().color(QPalette::Window);
     const QColor text = QApplication::palette().color(QPalette::WindowText);
@@ -234,7 +233,7 @@ void MonthNotesTest::notesKeepClearOfTheNumberAndMarks()
     QFETCH(QString, holiday);
     QFETCH(QString, rokuyo);
     TestProgram program;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
 
     const QImage blank = picture(window, QString(), fill, QString(), QString());
     const QList<QPoint> number = differences(blank, picture(window, caption, fill, QString(), QString()));
@@ -269,7 +268,7 @@ void MonthNotesTest::notesKeepClearOfTheNumberAndMarks()
 void MonthNotesTest::longHolidayNamesAreElided()
 {
     TestProgram program;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     renderMonth(*window, u"2019"_qs, u"10"_qs);
     // October 2019 starts on a Tuesday: the holiday of the 14th, at index 15, is cut short with "…", and
     // its whole name stays in the tooltip and the description.
@@ -301,7 +300,7 @@ void MonthNotesTest::cellsKeepTheirFillWhereItIsRead()
     TestErrandFile errandFile;
     ErrandStore(errandFile.path()).save(u"20241104"_qs, u"振替休日の用事"_qs);
     TestProgram program(QDate(2024, 11, 20), errandFile.path());
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     // November 2024: holidays on Sunday the 3rd, Monday the 4th and Saturday the 23rd; 六曜 on every day.
     for (Panel *cell : window->DayPanels) {
         if (cell->caption().isEmpty() || cell->isToday())
@@ -345,7 +344,7 @@ void MonthNotesTest::rokuyoInTheDescription()
     QFETCH(QString, rokuyo);
     QFETCH(QString, description);
     TestProgram program;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     renderMonth(*window, year, month);
     QVERIFY(program.boxes.boxes.isEmpty());
     Panel *cell = window->DayPanels[index];
@@ -379,7 +378,7 @@ void MonthNotesTest::rokuyoChoiceIsRemembered()
     };
     {
         TestProgram program(QDate(2026, 12, 16), errandFile.path(), settings);
-        TForm1 *window = program.Form1.get();
+        TForm1 *window = program.Form1;
         QAction *toggle = menuAction(window, u"六曜を表示"_qs);
         QVERIFY(toggle);
         QVERIFY(toggle->isCheckable());
@@ -408,7 +407,7 @@ void MonthNotesTest::rokuyoChoiceIsRemembered()
     {
         // A window started next reads the choice.
         TestProgram program(QDate(2026, 12, 16), errandFile.path(), settings);
-        TForm1 *window = program.Form1.get();
+        TForm1 *window = program.Form1;
         QAction *toggle = menuAction(window, u"六曜を表示"_qs);
         QVERIFY(!toggle->isChecked());
         QCOMPARE(window->DayPanels[2]->rokuyo(), QString());
@@ -418,7 +417,7 @@ void MonthNotesTest::rokuyoChoiceIsRemembered()
     }
     {
         TestProgram program(QDate(2026, 12, 16), errandFile.path(), settings);
-        QVERIFY(menuAction(program.Form1.get(), u"六曜を表示"_qs)->isChecked());
+        QVERIFY(menuAction(program.Form1, u"六曜を表示"_qs)->isChecked());
     }
     // The choice lives in the settings file, never in the errand file.
     QVERIFY(QFile::exists(settings));

@@ -49,7 +49,7 @@ void MonthViewTest::startUpShowsToday()
 {
     TestProgram program(QDate(2026, 12, 16));
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     QCOMPARE(window->edtyear->text(), u"2026"_qs);
     QCOMPARE(window->edtmon->text(), u"12"_qs);
     // December 2026 starts on a Tuesday.
@@ -61,14 +61,14 @@ void MonthViewTest::startUpShowsToday()
 
     // A month before October gets its leading zero.
     TestProgram juneProgram(QDate(2026, 6, 3));
-    TForm1 *june = juneProgram.Form1.get();
+    TForm1 *june = juneProgram.Form1;
     QCOMPARE(june->edtmon->text(), u"06"_qs);
 }
 
 void MonthViewTest::windowLayout()
 {
     TestProgram program;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     QCOMPARE(window->windowTitle(), u"ヒビノワ"_qs);
     QCOMPARE(window->size(), QSize(864, 640));
     QCOMPARE(window->minimumSize(), window->maximumSize());
@@ -111,7 +111,7 @@ void MonthViewTest::controlsAboveTheGrid()
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
     TestProgram program;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     const QWidget *control = window->findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->pos(), geometry.topLeft());
@@ -161,7 +161,7 @@ void MonthViewTest::rendersMonth()
 
     TestProgram program;
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     renderMonth(*window, year, month);
     QVERIFY(boxes.boxes.isEmpty());
 
@@ -203,7 +203,7 @@ void MonthViewTest::zeroFieldsAskToCheckInput()
 
     TestProgram program(QDate(2026, 12, 16));
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     renderMonth(*window, year, month);
 
     QCOMPARE(boxes.boxes.size(), 1);
@@ -238,7 +238,7 @@ void MonthViewTest::impossibleMonthRaisesDateError()
 
     TestProgram program(QDate(2026, 12, 16));
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     renderMonth(*window, year, month);
 
     QCOMPARE(boxes.boxes.size(), 1);
@@ -252,7 +252,7 @@ void MonthViewTest::impossibleMonthRaisesDateError()
 void MonthViewTest::headersNeverChange()
 {
     TestProgram program;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     renderMonth(*window, u"2026"_qs, u"2"_qs);
     renderMonth(*window, u"0"_qs, u"2"_qs);
     window->Button4->click();
@@ -268,7 +268,7 @@ void MonthViewTest::headersNeverChange()
 void MonthViewTest::cellsSpeakTheirDate()
 {
     TestProgram program(QDate(2026, 12, 16));
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     // December 16, 2026 is a Wednesday at index 2 + 15.
     QCOMPARE(window->DayPanels[17]->accessibleName(), u"2026年12月16日 水曜日"_qs);
     QCOMPARE(window->DayPanels[0]->accessibleName(), QString());
@@ -302,7 +302,7 @@ void MonthViewTest::stepsMonth()
 
     TestProgram program;
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     window->edtyear->setText(year);
     window->edtmon->setText(month);
     (direction > 0 ? window->Button2 : window->Button1)->click();
@@ -331,7 +331,7 @@ void MonthViewTest::badFieldsStopStepping()
 
     TestProgram program;
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     for (QPushButton *button : {window->Button1, window->Button2}) {
         window->edtyear->setText(year);
         window->edtmon->setText(month);
@@ -346,7 +346,7 @@ void MonthViewTest::badFieldsStopStepping()
 void MonthViewTest::steppingLeavesTheGrid()
 {
     TestProgram program(QDate(2026, 12, 16));
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     window->Button2->click();
     QCOMPARE(window->edtmon->text(), u"1"_qs);
     QCOMPARE(window->DayPanels[2]->Tag, 20261201);
@@ -379,7 +379,7 @@ void MonthViewTest::calendarEndsStopStepping()
 
     TestProgram program;
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     window->edtyear->setText(year);
     window->edtmon->setText(month);
     (direction > 0 ? window->Button2 : window->Button1)->click();
@@ -417,7 +417,7 @@ void MonthViewTest::fullWidthDigitsInFields()
 
     TestProgram program(QDate(2026, 6, 3));
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     renderMonth(*window, year, month);
     if (renderMessage.isEmpty()) {
         QVERIFY(boxes.boxes.isEmpty());
@@ -442,7 +442,7 @@ void MonthViewTest::enterInAFieldRunsItsButton()
 {
     TestProgram program(QDate(2026, 12, 16));
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     window->edtyear->setText(u"2027"_qs);
     window->edtmon->setText(u"1"_qs);
     QTest::keyClick(window->edtmon, Qt::Key_Return);
@@ -463,7 +463,7 @@ void MonthViewTest::pagingKeysShowMonths()
 {
     TestProgram program(QDate(2026, 12, 16));
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
 
@@ -522,7 +522,7 @@ void MonthViewTest::arrowKeysMoveBetweenDays()
 
     TestProgram program(QDate(2026, 12, 16));
     MessageBoxRecorder &boxes = program.boxes;
-    TForm1 *window = program.Form1.get();
+    TForm1 *window = program.Form1;
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
     window->DayPanels[from]->setFocus();

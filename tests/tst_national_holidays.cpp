@@ -1,4 +1,4 @@
-#include "month_view/national_holidays.h"
+#include "calendar_rules/national_holidays.h"
 
 #include <QFile>
 #include <QMap>

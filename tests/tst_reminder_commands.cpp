@@ -1,10 +1,10 @@
-#include "app/clickable_notification.h"
-#include "app/daily_reminder.h"
-#include "app/reminder_commands.h"
-#include "app/reminder_settings.h"
-#include "app/tray_residency.h"
-#include "app/wake_up_timer.h"
+#include "foundation/user_settings.h"
 #include "month_view/main_window_menu.h"
+#include "reminder/daily_reminder.h"
+#include "reminder/reminder_commands.h"
+#include "reminder/reminder_settings.h"
+#include "reminder/tray_residency.h"
+#include "ui_common/clickable_notification.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -20,11 +20,6 @@
 // The reminder's and the tray's commands on the real windows: staying in the tray or not, closing,
 // 終了, and today opened from the reminder.
 namespace {
-
-class IdleWakeUpTimer : public WakeUpTimer {
-public:
-    void armAt(const QDateTime &) override {}
-};
 
 QAction *menuItem(TForm1 &window, const QString &text)
 {
@@ -50,41 +45,36 @@ private slots:
 
 private:
     void startWith(bool trayAvailable);
+    // Chosen in an earlier run: written to the settings file before the program starts.
+    void chooseToStayInTray();
+    ReminderSettings &settings() const { return program->whole->reminderSettings(); }
+    TrayResidency &tray() const { return program->whole->tray(); }
+    AutostartEntry entry() const { return AutostartEntry(program->autostartFolder.path()); }
 
     std::unique_ptr<QTemporaryDir> config;
-    std::unique_ptr<ReminderSettings> settings;
-    std::unique_ptr<IdleWakeUpTimer> timer;
-    std::unique_ptr<ClickableNotification> notification;
-    std::unique_ptr<DailyReminder> reminder;
-    std::unique_ptr<TrayResidency> tray;
 };
 
 void ReminderCommandsTest::init()
 {
     config = std::make_unique<QTemporaryDir>();
-    settings = std::make_unique<ReminderSettings>(config->filePath(u"hibinowa.conf"_qs));
 }
 
 void ReminderCommandsTest::cleanup()
 {
     stop();
-    tray.reset();
-    reminder.reset();
-    notification.reset();
-    timer.reset();
-    settings.reset();
     config.reset();
+}
+
+void ReminderCommandsTest::chooseToStayInTray()
+{
+    UserSettings earlier(config->filePath(u"hibinowa.conf"_qs));
+    ReminderSettings(earlier).setStaysInTray(true);
 }
 
 void ReminderCommandsTest::startWith(bool trayAvailable)
 {
-    start(QDate(2026, 12, 15));
-    timer = std::make_unique<IdleWakeUpTimer>();
-    notification = std::make_unique<ClickableNotification>();
-    reminder = std::make_unique<DailyReminder>(program->clock, program->errands, *settings, *timer, *notification);
-    tray = std::make_unique<TrayResidency>(*settings, AutostartEntry(config->path()), u"/opt/My Apps/hibinowa"_qs,
-                                           trayAvailable, [] { return u"歯医者"_qs; });
-    addReminderCommands(*mainWindow, *reminder, *tray, *settings, *boxes);
+    ErrandStore(errandFile->path()).save(u"20261215"_qs, u"歯医者"_qs);
+    start(QDate(2026, 12, 15), {.trayAvailable = trayAvailable}, config->filePath(u"hibinowa.conf"_qs));
     mainWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
 }
@@ -97,18 +87,17 @@ void ReminderCommandsTest::closingEndsTheProgramWhileOff()
     QSignalSpy closed(mainWindow, &TForm1::closed);
     QVERIFY(mainWindow->close());
     QCOMPARE(closed.size(), 1);
-    QVERIFY(!QFile::exists(AutostartEntry(config->path()).path()));
+    QVERIFY(!QFile::exists(entry().path()));
 }
 
 void ReminderCommandsTest::stayingInTheTray()
 {
     startWith(true);
-    const AutostartEntry entry(config->path());
     menuItem(*mainWindow, u"常駐してお知らせ"_qs)->trigger();
-    QVERIFY(settings->staysInTray());
-    QVERIFY(QFile::exists(entry.path()));
-    QVERIFY(tray->icon() && tray->icon()->isVisible());
-    QCOMPARE(tray->icon()->toolTip(), u"ヒビノワ: 歯医者"_qs);
+    QVERIFY(settings().staysInTray());
+    QVERIFY(QFile::exists(entry().path()));
+    QVERIFY(tray().icon() && tray().icon()->isVisible());
+    QCOMPARE(tray().icon()->toolTip(), u"ヒビノワ: 歯医者"_qs);
 
     // Closing hides the window; the program goes on.
     QSignalSpy closed(mainWindow, &TForm1::closed);
@@ -117,7 +106,7 @@ void ReminderCommandsTest::stayingInTheTray()
     QCOMPARE(closed.size(), 0);
 
     // 「カレンダーを開く」 brings it back.
-    QMenu *trayMenu = tray->icon()->contextMenu();
+    QMenu *trayMenu = tray().icon()->contextMenu();
     QCOMPARE(trayMenu->actions().size(), 4);
     QCOMPARE(trayMenu->actions()[0]->text(), u"カレンダーを開く"_qs);
     QCOMPARE(trayMenu->actions()[1]->text(), u"今日の用事"_qs);
@@ -131,9 +120,9 @@ void ReminderCommandsTest::stayingInTheTray()
 
     // Turned off: the entry and the icon go.
     menuItem(*mainWindow, u"常駐してお知らせ"_qs)->trigger();
-    QVERIFY(!settings->staysInTray());
-    QVERIFY(!QFile::exists(entry.path()));
-    QVERIFY(!tray->icon()->isVisible());
+    QVERIFY(!settings().staysInTray());
+    QVERIFY(!QFile::exists(entry().path()));
+    QVERIFY(!tray().icon()->isVisible());
 }
 
 void ReminderCommandsTest::quitFromTheTrayAsksAboutUnsavedText_data()
@@ -149,13 +138,13 @@ void ReminderCommandsTest::quitFromTheTrayAsksAboutUnsavedText()
     QFETCH(MessageBoxAnswer, answer);
     QFETCH(bool, ends);
 
-    settings->setStaysInTray(true);
+    chooseToStayInTray();
     startWith(true);
     mainWindow->PanelTitleClick(mainWindow->DayPanels[16]);
     Form2->Memo->setPlainText(u"書きかけ"_qs);
     boxes->questionAnswer = answer;
     QSignalSpy closed(mainWindow, &TForm1::closed);
-    tray->icon()->contextMenu()->actions()[3]->trigger();
+    tray().icon()->contextMenu()->actions()[3]->trigger();
     QCOMPARE(boxes->texts(), QStringList{u"保存されていない変更があります。保存しますか？"_qs});
     QCOMPARE(closed.size(), ends ? 1 : 0);
     if (!ends) {
@@ -168,14 +157,14 @@ void ReminderCommandsTest::quitFromTheTrayAsksAboutUnsavedText()
 
 void ReminderCommandsTest::noTray()
 {
-    settings->setStaysInTray(true); // chosen on a desktop that had one
+    chooseToStayInTray(); // chosen on a desktop that had one
     startWith(false);
     QAction *item = menuItem(*mainWindow, u"常駐してお知らせ"_qs);
     QVERIFY(item);
     QVERIFY(!item->isEnabled());
     QCOMPARE(item->text(), u"常駐してお知らせ（トレイがありません）"_qs);
     QVERIFY(!item->isChecked());
-    QVERIFY(!tray->icon());
+    QVERIFY(!tray().icon());
     QSignalSpy closed(mainWindow, &TForm1::closed);
     QVERIFY(mainWindow->close());
     QCOMPARE(closed.size(), 1);
@@ -188,7 +177,7 @@ void ReminderCommandsTest::reminderOpensToday()
     mainWindow->hide();
     program->errands.save(u"20261215"_qs, u"歯医者 15時"_qs);
 
-    emit reminder->openToday();
+    emit program->whole->reminder().openToday();
     QVERIFY(mainWindow->isVisible());
     QCOMPARE(mainWindow->edtyear->text(), u"2026"_qs);
     QCOMPARE(mainWindow->edtmon->text(), u"12"_qs);

@@ -1,5 +1,6 @@
-#include "app/reminder_settings.h"
-#include "app/reminder_time_dialog.h"
+#include "foundation/user_settings.h"
+#include "reminder/reminder_settings.h"
+#include "reminder/reminder_time_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +35,8 @@ void ReminderTimeDialogTest::okKeepsTheChoices()
     QFETCH(bool, remind);
 
     QTemporaryDir folder;
-    ReminderSettings settings(folder.filePath(u"hibinowa.conf"_qs));
+    UserSettings settingsFile(folder.filePath(u"hibinowa.conf"_qs));
+    ReminderSettings settings(settingsFile);
     QWidget owner;
     QString shownTime;
     bool shownChecked = false;
@@ -57,7 +59,8 @@ void ReminderTimeDialogTest::okKeepsTheChoices()
     // A new user: on, at 08:00.
     QCOMPARE(shownTime, u"08:00"_qs);
     QVERIFY(shownChecked);
-    ReminderSettings reopened(folder.filePath(u"hibinowa.conf"_qs));
+    UserSettings reopenedFile(folder.filePath(u"hibinowa.conf"_qs));
+    ReminderSettings reopened(reopenedFile);
     QCOMPARE(reopened.reminderTime(), ok ? QTime(21, 30) : QTime(8, 0));
     QCOMPARE(reopened.remindsAtAll(), ok ? remind : true);
 }

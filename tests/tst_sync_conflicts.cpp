@@ -1,4 +1,4 @@
-#include "errand_file/sync_conflicts.h"
+#include "sync/conflict_copy_plan.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -39,7 +39,8 @@ void SyncConflictsTest::copyNames()
 {
     QFETCH(QString, name);
     QFETCH(bool, isCopy);
-    QCOMPARE(conflictCopyNames(u"hibinowa.INI"_qs, {u"hibinowa.INI"_qs, name}), isCopy ? QStringList{name} : QStringList());
+    QCOMPARE(conflictCopyNames(u"hibinowa.INI"_qs, {u"hibinowa.INI"_qs, name}),
+             isCopy ? QStringList{name} : QStringList());
 }
 
 void SyncConflictsTest::mergedName()
@@ -61,7 +62,8 @@ void SyncConflictsTest::mergePlan()
                                       {u"20261205"_qs, u"こちらでは空"_qs},
                                       {u"20261206"_qs, QString()}};
     const ConflictMerge merge = planMerge(here, copy);
-    QCOMPARE(merge.added, (QMap<QString, QString>{{u"20261204"_qs, u"コピーだけ"_qs}, {u"20261205"_qs, u"こちらでは空"_qs}}));
+    QCOMPARE(merge.added,
+             (QMap<QString, QString>{{u"20261204"_qs, u"コピーだけ"_qs}, {u"20261205"_qs, u"こちらでは空"_qs}}));
     QCOMPARE(merge.conflicts.size(), 1);
     QCOMPARE(merge.conflicts[0].section, u"20261203"_qs);
     QCOMPARE(merge.conflicts[0].here, u"こちらの文"_qs);

@@ -1,9 +1,9 @@
-#include "app/app_error.h"
-#include "app/application_title.h"
-#include "app/handler_guard.h"
-#include "app/message_box.h"
-#include "app/text_conversions.h"
+#include "foundation/app_error.h"
+#include "foundation/text_conversions.h"
 #include "message_box_recorder.h"
+#include "ui_common/application_title.h"
+#include "ui_common/handler_guard.h"
+#include "ui_common/message_box.h"
 
 #include <QTest>
 

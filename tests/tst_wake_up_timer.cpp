@@ -1,4 +1,4 @@
-#include "app/wake_up_timer.h"
+#include "foundation/wake_up_timer.h"
 
 #include <QSignalSpy>
 #include <QTest>

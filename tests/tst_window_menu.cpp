@@ -38,7 +38,7 @@ void WindowMenuTest::init()
 {
     program = std::make_unique<TestProgram>(QDate(2026, 12, 16));
     program->Form1->show();
-    QVERIFY(QTest::qWaitForWindowActive(program->Form1.get()));
+    QVERIFY(QTest::qWaitForWindowActive(program->Form1));
 }
 
 void WindowMenuTest::cleanup()
@@ -76,7 +76,7 @@ void WindowMenuTest::rightClickOpensTheMenu()
 {
     QFETCH(QString, control);
     QFETCH(bool, opensWindowMenu);
-    TForm1 *window = program->Form1.get();
+    TForm1 *window = program->Form1;
     QWidget *target = control == window->objectName() ? window : window->findChild<QWidget *>(control);
     QVERIFY(target);
     // What a right click sends; the Menu key sends the same with the keyboard as its reason.
@@ -107,7 +107,7 @@ void WindowMenuTest::keysOpenTheMenu()
     QFETCH(QString, focus);
     QFETCH(bool, menuKey);
     QFETCH(bool, opensWindowMenu);
-    TForm1 *window = program->Form1.get();
+    TForm1 *window = program->Form1;
     QWidget *target = window->findChild<QWidget *>(focus);
     QVERIFY(target);
     target->setFocus(Qt::TabFocusReason);
@@ -131,7 +131,7 @@ void WindowMenuTest::keysOpenTheMenu()
 
 void WindowMenuTest::oneMenuForTheWindowsLife()
 {
-    TForm1 *window = program->Form1.get();
+    TForm1 *window = program->Form1;
     window->DayPanels[10]->setFocus(Qt::TabFocusReason);
     QMenu *first = nullptr;
     qsizetype menus = 0;
@@ -154,7 +154,7 @@ void WindowMenuTest::menuHoldsTheCommands()
 {
     // The keys work before the menu was ever opened: the window carries the commands.
     const QList<QAction *> actions = program->Form1->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 6);
     QCOMPARE(actions[0]->text(), u"月を印刷…"_qs);
     QCOMPARE(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(!actions[0]->isCheckable());
@@ -163,6 +163,9 @@ void WindowMenuTest::menuHoldsTheCommands()
     QCOMPARE(actions[2]->text(), u"すべての月から探す…"_qs);
     QCOMPARE(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     QCOMPARE(actions[3]->text(), u"iCalendar に書き出す…"_qs);
+    QVERIFY(actions[4]->text().startsWith(u"常駐してお知らせ"_qs));
+    QVERIFY(actions[4]->isCheckable());
+    QCOMPARE(actions[5]->text(), u"お知らせの時刻…"_qs);
     // A screen reader finds the items, with their names and the check mark.
     program->Form1->DayPanels[10]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(program->Form1->DayPanels[10], Qt::Key_F10, Qt::ShiftModifier);
@@ -172,7 +175,7 @@ void WindowMenuTest::menuHoldsTheCommands()
     QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(spoken);
     QCOMPARE(spoken->role(), QAccessible::PopupMenu);
-    QCOMPARE(spoken->childCount(), 4);
+    QCOMPARE(spoken->childCount(), 6);
     QCOMPARE(spoken->child(0)->text(QAccessible::Name), u"月を印刷…"_qs);
     QCOMPARE(spoken->child(1)->text(QAccessible::Name), u"六曜を表示"_qs);
     QVERIFY(spoken->child(1)->state().checkable);
@@ -190,7 +193,7 @@ void WindowMenuTest::menuHoldsTheCommands()
 
 void WindowMenuTest::printingWithoutAMonthSaysSo()
 {
-    TForm1 *window = program->Form1.get();
+    TForm1 *window = program->Form1;
     renderMonth(*window, u"2026"_qs, u"13"_qs); // a failed rendering shows no day
     program->boxes.boxes.clear();
     QTest::keyClick(window->edtSearch, Qt::Key_P, Qt::ControlModifier);

@@ -1,23 +1,27 @@
 #pragma once
 
-// Shared set-up for the window tests: the two windows built as the program builds them, with an
+// Shared set-up for the window tests: the whole program built through its composition root, with an
 // errand file in a temporary folder, message boxes recorded instead of shown, a pinned today and a
 // countdown clock that the test sets.
 
-#include "app/attention.h"
-#include "app/changes_elsewhere.h"
-#include "app/clock.h"
-#include "app/message_box.h"
+#include "app/program.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
-#include "errand_file/errand_file_watcher.h"
 #include "errand_file/errand_store.h"
 #include "errand_fixture.h"
 #include "fixed_clock.h"
+#include "foundation/clock.h"
+#include "foundation/user_settings.h"
+#include "foundation/wake_up_timer.h"
 #include "message_box_recorder.h"
 #include "month_view/unit1.h"
 #include "month_view/view_preferences.h"
+#include "sync/errand_file_watcher.h"
+#include "ui_common/attention.h"
+#include "ui_common/clickable_notification.h"
+#include "ui_common/message_box.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
@@ -45,52 +49,82 @@ protected:
     {
         return programIsActiveChannel ? programIsActiveChannel() : Attention::programIsActive();
     }
-    void alertWindow(QWidget *window) override
-    {
-        alertChannel ? alertChannel(window) : Attention::alertWindow(window);
-    }
+    void alertWindow(QWidget *window) override { alertChannel ? alertChannel(window) : Attention::alertWindow(window); }
     void notifyDesktop(const QString &summary, const QString &body) override
     {
         notifyChannel ? notifyChannel(summary, body) : Attention::notifyDesktop(summary, body);
     }
 };
 
-// The program's two windows, as main() builds them, on a pinned today (16 December 2026 unless told
-// otherwise), with the errand file at `errandFilePath`, or else in a temporary folder that goes with
-// the fixture, and the display choices in the settings file at `settingsPath`, or else in a temporary
-// folder too: never the user's own.
+// The reminder's timer, never firing: the tests' clocks are not the system's, so a moment armed by
+// one may have passed long ago by the system's and would fire at once, again and again.
+class IdleWakeUpTimer : public WakeUpTimer {
+public:
+    void armAt(const QDateTime &) override {}
+};
+
+// What a test may choose about the program it builds.
+struct TestProgramOptions {
+    // Watch the errand file for another copy's changes and a synced folder's conflict copies, as the
+    // program does; off where a test writes the file itself and wants no report of it.
+    bool watchesErrandFile = false;
+    bool trayAvailable = false;
+    TForm1::Marks marks = TForm1::Marks::Immediately;
+};
+
+// The whole program, built through its composition root as main() builds it, on a pinned today
+// (16 December 2026 unless told otherwise), with the errand file at `errandFilePath`, or else in a
+// temporary folder that goes with the fixture, and the settings in the file at `settingsPath`, or
+// else in a temporary folder too, as is the autostart folder: never the user's own. Boxes are
+// recorded, the clocks are the test's, and the reminder's timer never fires by itself.
 class TestProgram {
 public:
     explicit TestProgram(QDate today = QDate(2026, 12, 16), const QString &errandFilePath = QString(),
-                         const QString &settingsPath = QString(), TForm1::Marks marks = TForm1::Marks::Immediately)
-        : errands(errandFilePath.isEmpty() ? ownErrandFile.path() : errandFilePath),
-          preferences(settingsPath.isEmpty() ? ownSettingsFolder.filePath(QStringLiteral("hibinowa.conf"))
-                                             : settingsPath),
-          clock(today)
+                         const QString &settingsPath = QString(), TestProgramOptions options = {})
+        : whole(std::make_unique<Program>(partsFor(today, errandFilePath, settingsPath, options))),
+          errands(whole->errands()), preferences(whole->preferences()),
+          boxes(static_cast<MessageBoxRecorder &>(whole->boxes())), clock(static_cast<FixedClock &>(whole->clock())),
+          countdownClock(static_cast<ManualCountdownClock &>(const_cast<CountdownClock &>(whole->countdownClock()))),
+          attention(static_cast<ReplaceableAttention &>(whole->attention())), Form2(&whole->dayEditor()),
+          Form1(&whole->mainWindow()), watcher(whole->watcher())
     {
-        auto editor = std::make_unique<TForm2>(errands, boxes, countdownClock, attention);
-        Form2 = editor.get();
-        Form1 = std::make_unique<TForm1>(errands, boxes, clock, preferences, *editor.release(), marks);
-    }
-
-    // Watches the errand file as main() does, for the tests of changes another copy makes.
-    void watchTheFile()
-    {
-        watcher = std::make_unique<ErrandFileWatcher>(errands.path());
-        followChangesElsewhere(*watcher, errands, *Form1, *Form2, boxes);
     }
 
     TestErrandFile ownErrandFile;
     QTemporaryDir ownSettingsFolder;
-    ErrandStore errands;
-    ViewPreferences preferences;
-    MessageBoxRecorder boxes;
-    FixedClock clock;
-    ManualCountdownClock countdownClock;
-    ReplaceableAttention attention;
-    TForm2 *Form2 = nullptr; // owned by Form1
-    std::unique_ptr<TForm1> Form1;
-    std::unique_ptr<ErrandFileWatcher> watcher; // after watchTheFile()
+    QTemporaryDir autostartFolder;
+    std::unique_ptr<Program> whole;
+    ErrandStore &errands;
+    ViewPreferences &preferences;
+    MessageBoxRecorder &boxes;
+    FixedClock &clock;
+    ManualCountdownClock &countdownClock;
+    ReplaceableAttention &attention;
+    TForm2 *Form2; // owned by Form1
+    TForm1 *Form1;
+    ErrandFileWatcher *watcher; // with options.watchesErrandFile
+
+private:
+    ProgramParts partsFor(QDate today, const QString &errandFilePath, const QString &settingsPath,
+                          const TestProgramOptions &options)
+    {
+        ProgramParts parts;
+        parts.errandFilePath = QFile::encodeName(errandFilePath.isEmpty() ? ownErrandFile.path() : errandFilePath);
+        parts.boxes = std::make_unique<MessageBoxRecorder>();
+        parts.clock = std::make_unique<FixedClock>(today);
+        parts.countdownClock = std::make_unique<ManualCountdownClock>();
+        parts.attention = std::make_unique<ReplaceableAttention>();
+        parts.settings = std::make_unique<UserSettings>(
+            settingsPath.isEmpty() ? ownSettingsFolder.filePath(QStringLiteral("hibinowa.conf")) : settingsPath);
+        parts.reminderTimer = std::make_unique<IdleWakeUpTimer>();
+        parts.notification = std::make_unique<ClickableNotification>();
+        parts.autostartFolder = autostartFolder.path();
+        parts.executablePath = QStringLiteral("/opt/My Apps/hibinowa");
+        parts.trayAvailable = options.trayAvailable;
+        parts.watchesErrandFile = options.watchesErrandFile;
+        parts.marks = options.marks;
+        return parts;
+    }
 };
 
 // Types a year and month and renders them as "カレンダーを見る" would.
@@ -107,10 +141,11 @@ inline void renderMonth(TForm1 &window, const QString &year, const QString &mont
 class WindowTestCase : public QObject {
 protected:
     // Builds the windows on a pinned today; they read the errand file as they render.
-    void start(QDate today = QDate(2026, 12, 16))
+    void start(QDate today = QDate(2026, 12, 16), TestProgramOptions options = {},
+               const QString &settingsPath = QString())
     {
-        program = std::make_unique<TestProgram>(today, errandFile->path());
-        mainWindow = program->Form1.get();
+        program = std::make_unique<TestProgram>(today, errandFile->path(), settingsPath, options);
+        mainWindow = program->Form1;
         Form2 = program->Form2;
         boxes = &program->boxes;
     }
@@ -124,8 +159,6 @@ protected:
         boxes = nullptr;
         errandFile = std::make_unique<TestErrandFile>();
     }
-
-    QTimer *midnightTimer() const { return mainWindow->findChild<QTimer *>(QStringLiteral("midnightTimer")); }
 
     std::unique_ptr<TestErrandFile> errandFile = std::make_unique<TestErrandFile>();
     std::unique_ptr<TestProgram> program;

@@ -7,8 +7,8 @@
 // Input: byte 0 chooses the day and the spelling of the key, byte 1 is the value's length, then the
 // value (UTF-8), then the file.
 
-#include "errand_file/ini_document.h"
-#include "errand_file/stored_value.h"
+#include "errand_file/internal/ini_document.h"
+#include "errand_file/internal/stored_value.h"
 #include "ini_listing.h"
 
 #include <QString>

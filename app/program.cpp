@@ -1,0 +1,137 @@
+#include "app/program.h"
+
+#include "app/changes_elsewhere.h"
+#include "day_editor/countdown_clock.h"
+#include "day_editor/unit2.h"
+#include "errand_file/errand_file_path.h"
+#include "errand_file/errand_store.h"
+#include "foundation/clock.h"
+#include "foundation/text_conversions.h"
+#include "foundation/user_settings.h"
+#include "foundation/wake_up_timer.h"
+#include "month_view/main_window_menu.h"
+#include "month_view/view_preferences.h"
+#include "reminder/autostart_entry.h"
+#include "reminder/daily_reminder.h"
+#include "reminder/reminder_commands.h"
+#include "reminder/reminder_settings.h"
+#include "reminder/tray_residency.h"
+#include "search/errand_search_command.h"
+#include "sync/conflict_copy_merging.h"
+#include "sync/errand_file_watcher.h"
+#include "sync/icalendar_export_command.h"
+#include "ui_common/attention.h"
+#include "ui_common/clickable_notification.h"
+#include "ui_common/form_building.h"
+#include "ui_common/handler_guard.h"
+#include "ui_common/message_box.h"
+
+#include <QCoreApplication>
+#include <QSystemTrayIcon>
+
+ProgramParts::ProgramParts() = default;
+ProgramParts::~ProgramParts() = default;
+ProgramParts::ProgramParts(ProgramParts &&) noexcept = default;
+ProgramParts &ProgramParts::operator=(ProgramParts &&) noexcept = default;
+
+ProgramParts ProgramParts::forTheUser()
+{
+    ProgramParts parts;
+    parts.errandFilePath = ::errandFilePath();
+    parts.boxes = std::make_unique<MessageBoxes>();
+    parts.clock = std::make_unique<SystemClock>();
+    parts.countdownClock = std::make_unique<CountdownClock>();
+    parts.attention = std::make_unique<Attention>();
+    parts.settings = std::make_unique<UserSettings>();
+    parts.reminderTimer = std::make_unique<WakeUpTimer>();
+    parts.notification = std::make_unique<ClickableNotification>();
+    parts.autostartFolder = AutostartEntry::userConfigFolder();
+    parts.executablePath = QCoreApplication::applicationFilePath();
+    parts.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    // The errand marks wait for the window's first frame, so that a large errand file never holds
+    // the window back at start-up.
+    parts.marks = TForm1::Marks::AfterFirstFrame;
+    return parts;
+}
+
+Program::Program(ProgramParts parts)
+    : parts_(std::move(parts)), errands_(std::make_unique<ErrandStore>(parts_.errandFilePath)),
+      preferences_(std::make_unique<ViewPreferences>(*parts_.settings)),
+      reminderSettings_(std::make_unique<ReminderSettings>(*parts_.settings))
+{
+    // Another running copy's saves and a sync tool's, told from the program's own.
+    if (errands_->knowsItsFile() && parts_.watchesErrandFile)
+        watcher_ = std::make_unique<ErrandFileWatcher>(*parts_.errandFilePath);
+
+    // The day editor is made first so that the main window is given it; the main window becomes its
+    // owner and deletes it.
+    auto Form2 = std::make_unique<TForm2>(*errands_, boxes(), countdownClock(), attention());
+    Form2_ = Form2.get();
+    Form1_ = std::make_unique<TForm1>(*errands_, boxes(), clock(), *preferences_, *Form2.release(), parts_.marks);
+
+    reminder_ = std::make_unique<DailyReminder>(clock(), *errands_, *reminderSettings_, *parts_.reminderTimer,
+                                                *parts_.notification);
+    tray_ = std::make_unique<TrayResidency>(
+        *reminderSettings_, AutostartEntry(parts_.autostartFolder), parts_.executablePath, parts_.trayAvailable,
+        [this] { return errands_->errandOf(FormatDateTime(QStringLiteral("yyyymmdd"), clock().today())); });
+
+    addWindowCommands();
+    followTheErrandFile();
+    keepTheTrayCurrent();
+    QObject::connect(&clock(), &Clock::dayBegan, reminder_.get(), &DailyReminder::check);
+}
+
+Program::~Program() = default;
+
+void Program::addWindowCommands()
+{
+    search_ = new ErrandSearchCommand(*Form1_, *errands_, boxes());
+    MainWindowMenu &menu = Form1_->menu();
+    menu.addCommand(QStringLiteral("すべての月から探す…"), QKeySequence::Find, [this] { search_->open(); });
+    menu.addCommand(QStringLiteral("iCalendar に書き出す…"), QKeySequence(),
+                    [this] { exportErrandsAsIcalendar(Form1_.get(), *errands_); });
+    addReminderCommands(*Form1_, *reminder_, *tray_, *reminderSettings_, boxes());
+}
+
+void Program::followTheErrandFile()
+{
+    // A synced folder's conflict copies, now and as they appear: the window stays above the main window.
+    if (!parts_.watchesErrandFile)
+        return;
+    conflictCopies_ = std::make_unique<ConflictCopyMerging>(parts_.errandFilePath, *Form1_, boxes(), clock());
+    QObject::connect(conflictCopies_.get(), &ConflictCopyMerging::merged, Form1_.get(),
+                     guarded(boxes(), Form1_.get(), &TForm1::showErrandMarks));
+    if (!watcher_)
+        return;
+    followChangesElsewhere(*watcher_, *errands_, *Form1_, *Form2_, boxes());
+    conflictCopies_->watchFolder(*watcher_);
+}
+
+void Program::keepTheTrayCurrent()
+{
+    // The tray's tooltip shows today's errand as it is: after a day begins, and after any change.
+    QObject::connect(&clock(), &Clock::dayBegan, tray_.get(), &TrayResidency::refresh);
+    if (watcher_)
+        QObject::connect(watcher_.get(), &ErrandFileWatcher::changedElsewhere, tray_.get(), &TrayResidency::refresh);
+    if (conflictCopies_)
+        QObject::connect(conflictCopies_.get(), &ConflictCopyMerging::merged, tray_.get(), &TrayResidency::refresh);
+    errands_->addAfterSave([this] { tray_->refresh(); });
+}
+
+bool Program::start(bool inTray)
+{
+    // Without the tray to come back from, a window is shown whatever was asked.
+    const bool shown = runGuarded(boxes(), [&] {
+        if (!(inTray && tray_->isOn()))
+            Form1_->show();
+    });
+    if (!shown)
+        return false;
+    if (!errands_->knowsItsFile())
+        boxes().showMessageBox(MessageBoxKind::Error,
+                               QStringLiteral("用事のファイルの場所がわかりません。用事を保存することはできません"));
+    if (conflictCopies_)
+        conflictCopies_->check();
+    reminder_->check();
+    return true;
+}

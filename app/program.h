@@ -1,0 +1,107 @@
+#pragma once
+
+#include "month_view/unit1.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class Attention;
+class ClickableNotification;
+class Clock;
+class ConflictCopyMerging;
+class CountdownClock;
+class DailyReminder;
+class ErrandFileWatcher;
+class ErrandSearchCommand;
+class ErrandStore;
+class MessageBoxes;
+class ReminderSettings;
+class TForm2;
+class TrayResidency;
+class UserSettings;
+class ViewPreferences;
+class WakeUpTimer;
+
+// What differs between the program a user starts, a test and a benchmark: where the errands and the
+// settings are, and the parts that reach outside (the boxes, the clocks, the desktop's notifications,
+// the reminder's timer, the tray and the autostart folder). forTheUser() gives the program's own.
+struct ProgramParts {
+    ProgramParts();
+    ~ProgramParts();
+    ProgramParts(ProgramParts &&) noexcept;
+    ProgramParts &operator=(ProgramParts &&) noexcept;
+
+    // The errand file as the system's bytes; none where the program cannot tell where it is.
+    std::optional<QByteArray> errandFilePath;
+    std::unique_ptr<MessageBoxes> boxes;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<CountdownClock> countdownClock;
+    std::unique_ptr<Attention> attention;
+    std::unique_ptr<UserSettings> settings;
+    std::unique_ptr<WakeUpTimer> reminderTimer;
+    std::unique_ptr<ClickableNotification> notification;
+    // Where the autostart entry goes, and what it starts.
+    QString autostartFolder;
+    QString executablePath;
+    bool trayAvailable = false;
+    // Whether another copy's changes to the errand file and a synced folder's conflict copies are
+    // followed.
+    bool watchesErrandFile = true;
+    TForm1::Marks marks = TForm1::Marks::Immediately;
+
+    static ProgramParts forTheUser();
+};
+
+// The program's one picture of itself: every long-lived object, built once here and wired here: the
+// errand store and its watcher, the two windows, the search of every month, the iCalendar export, the
+// conflict copies, the reminder and the tray. main() builds one from forTheUser(); the tests and the
+// benchmarks build one from stand-ins, so the wiring they exercise is the program's.
+class Program {
+public:
+    explicit Program(ProgramParts parts);
+    ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    // Shows the main window (unless asked to start in the tray and the tray is on), tells when the
+    // errand file's place is unknown, shows today's reminder if it is due, and merges the conflict
+    // copies the folder holds. False when the windows could not be made ready (the error was shown).
+    bool start(bool inTray = false);
+
+    MessageBoxes &boxes() const { return *parts_.boxes; }
+    Clock &clock() const { return *parts_.clock; }
+    const CountdownClock &countdownClock() const { return *parts_.countdownClock; }
+    Attention &attention() const { return *parts_.attention; }
+    UserSettings &settings() const { return *parts_.settings; }
+    ClickableNotification &notification() const { return *parts_.notification; }
+    ErrandStore &errands() const { return *errands_; }
+    ViewPreferences &preferences() const { return *preferences_; }
+    ReminderSettings &reminderSettings() const { return *reminderSettings_; }
+    TForm1 &mainWindow() const { return *Form1_; }
+    TForm2 &dayEditor() const { return *Form2_; }
+    ErrandSearchCommand &search() const { return *search_; }
+    DailyReminder &reminder() const { return *reminder_; }
+    TrayResidency &tray() const { return *tray_; }
+    // Null while the errand file is not watched.
+    ErrandFileWatcher *watcher() const { return watcher_.get(); }
+    ConflictCopyMerging *conflictCopies() const { return conflictCopies_.get(); }
+
+private:
+    void addWindowCommands();
+    void followTheErrandFile();
+    void keepTheTrayCurrent();
+
+    ProgramParts parts_;
+    std::unique_ptr<ErrandStore> errands_;
+    std::unique_ptr<ErrandFileWatcher> watcher_;
+    std::unique_ptr<ViewPreferences> preferences_;
+    std::unique_ptr<ReminderSettings> reminderSettings_;
+    std::unique_ptr<TForm1> Form1_;
+    TForm2 *Form2_ = nullptr;               // owned by Form1_
+    ErrandSearchCommand *search_ = nullptr; // owned by Form1_
+    std::unique_ptr<DailyReminder> reminder_;
+    std::unique_ptr<TrayResidency> tray_;
+    std::unique_ptr<ConflictCopyMerging> conflictCopies_;
+};

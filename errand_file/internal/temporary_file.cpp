@@ -1,0 +1,174 @@
+#include "errand_file/internal/temporary_file.h"
+
+#include "errand_file/file_snapshot.h"
+#include "errand_file/save_refusal.h"
+
+#include <QList>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr QByteArrayView suffix = ".tmp";
+constexpr auto accessAcl = "system.posix_acl_access";
+
+QByteArray prefixFor(const QByteArray &name)
+{
+    return '.' + name + '.';
+}
+
+bool isTemporaryName(QByteArrayView entry, const QByteArray &prefix)
+{
+    if (!entry.startsWith(prefix) || !entry.endsWith(suffix) || entry.size() <= prefix.size() + suffix.size())
+        return false;
+    const QByteArrayView digits = entry.sliced(prefix.size(), entry.size() - prefix.size() - suffix.size());
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// The value of an extended attribute; nullopt when the file has none of that name.
+std::optional<QByteArray> attribute(int fd, const char *name)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t read = ::fgetxattr(fd, name, value.data(), size_t(value.size()));
+        if (read >= 0) {
+            value.truncate(read);
+            return value;
+        }
+        if (errno != ERANGE) // ERANGE: it grew meanwhile
+            return std::nullopt;
+    }
+}
+
+QList<QByteArray> userAttributeNames(int fd)
+{
+    QByteArray names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size <= 0)
+            return {};
+        names.resize(size);
+        const ssize_t read = ::flistxattr(fd, names.data(), size_t(names.size()));
+        if (read >= 0) {
+            names.truncate(read);
+            break;
+        }
+        if (errno != ERANGE)
+            return {};
+    }
+    QList<QByteArray> user;
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.startsWith("user."))
+            user.append(name);
+    }
+    return user;
+}
+
+} // namespace
+
+TemporaryFile::TemporaryFile(int folder, const QByteArray &name, mode_t mode) : folder_(folder)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name_ = prefixFor(name) + QByteArray::number(QRandomGenerator::global()->generate(), 16) + suffix.toByteArray();
+        const int fd = ::openat(folder, name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            file_ = FileDescriptor(fd);
+            return;
+        }
+        if (errno != EEXIST)
+            SaveRefusal::throwFor(errno);
+    }
+    SaveRefusal::throwFor(EEXIST);
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    file_.close();
+    if (!renamed_)
+        ::unlinkat(folder_, name_.constData(), 0);
+}
+
+void TemporaryFile::takeAttributesOf(const FileSnapshot &existing)
+{
+    const int fd = file_.fd();
+    const int source = existing.file.fd();
+    // Only the superuser can give the file back to its owner; anybody else saves it as their own, in its
+    // group when they belong to that. First, as a change of owner clears the set-user-ID and
+    // set-group-ID bits.
+    if (existing.owner != ::geteuid() || existing.group != ::getegid()) {
+        if (::fchown(fd, existing.owner, existing.group) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), existing.group);
+        }
+    }
+    // The ACL sets the permission bits it covers, and the mode then the rest; the old file's two agree.
+    if (const std::optional<QByteArray> acl = attribute(source, accessAcl)) {
+        if (::fsetxattr(fd, accessAcl, acl->constData(), size_t(acl->size()), 0) != 0)
+            SaveRefusal::throwFor(errno);
+    } else if (::fremovexattr(fd, accessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        SaveRefusal::throwFor(errno);
+    }
+    if (::fchmod(fd, existing.mode & 07777) != 0)
+        SaveRefusal::throwFor(errno);
+    for (const QByteArray &name : userAttributeNames(source)) {
+        const std::optional<QByteArray> value = attribute(source, name.constData());
+        if (value && ::fsetxattr(fd, name.constData(), value->constData(), size_t(value->size()), 0) != 0)
+            SaveRefusal::throwFor(errno);
+    }
+}
+
+void TemporaryFile::write(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(file_.fd(), bytes.data(), size_t(bytes.size()));
+        if (written < 0 && errno != EINTR)
+            SaveRefusal::throwFor(errno);
+        if (written > 0)
+            bytes = bytes.sliced(written);
+    }
+}
+
+void TemporaryFile::flushAndClose()
+{
+    if (::fdatasync(file_.fd()) != 0 || !file_.close())
+        SaveRefusal::throwFor(errno);
+}
+
+void TemporaryFile::renameTo(const QByteArray &name)
+{
+    if (::renameat(folder_, name_.constData(), folder_, name.constData()) != 0)
+        SaveRefusal::throwFor(errno);
+    renamed_ = true;
+}
+
+void TemporaryFile::removeLeftovers(int folder, const QByteArray &name)
+{
+    // A descriptor of its own: reading the entries moves its position.
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *entries = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (entries == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
+        throw SaveRefusal(SaveRefusal::Reason::UnreadableFolder);
+    }
+    const QByteArray prefix = prefixFor(name);
+    while (const dirent *entry = ::readdir(entries)) {
+        struct stat status;
+        if (isTemporaryName(QByteArrayView(entry->d_name), prefix) &&
+            ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}

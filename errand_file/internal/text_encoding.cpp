@@ -1,0 +1,221 @@
+#include "errand_file/internal/text_encoding.h"
+
+#include "errand_file/internal/cp932_codec.h"
+
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <algorithm>
+
+#include <simdjson.h>
+
+namespace {
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    return simdjson::validate_utf8(bytes.data(), size_t(bytes.size()));
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()));
+}
+
+struct CharacterRange {
+    char32_t first;
+    char32_t last;
+};
+
+// Beyond Latin-1, what people write in an errand (TextEncoding::of()), in order.
+constexpr CharacterRange plausibleRanges[] = {
+    {0x200D, 0x200D},   // zero-width joiner, in emoji
+    {0x2010, 0x205E},   // dashes, quotation marks, ‥ …, ※, and the line separator
+    {0x2100, 0x23FF},   // letter-like symbols (℃ №), Roman numerals, arrows, mathematical signs
+    {0x2460, 0x27BF},   // circled numbers, box drawing, shapes (■ ○), symbols (★ ♪)
+    {0x3000, 0x30FF},   // Japanese punctuation, hiragana, katakana
+    {0x31F0, 0x9FFF},   // small katakana, circled and squared signs (㈱ ㍉), CJK ideographs
+    {0xF900, 0xFAFF},   // CJK compatibility ideographs (the IBM kanji of CP932)
+    {0xFE00, 0xFE0F},   // variation selectors
+    {0xFF01, 0xFFEF},   // full-width and half-width forms
+    {0x1F000, 0x1FAFF}, // emoji
+    {0x20000, 0x3FFFF}, // more CJK ideographs
+};
+
+bool isPlausible(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 0x20 && c < 0x7F) || c == u'\t' || c == u'\r' || c == u'\n';
+    if (c < 0x100) // of Latin-1, only the signs that Japanese text has as well
+        return c == 0xA7 || c == 0xA8 || c == 0xB0 || c == 0xB1 || c == 0xB4 || c == 0xB6 || c == 0xD7 || c == 0xF7;
+    for (const CharacterRange &range : plausibleRanges) {
+        if (c < range.first)
+            return false;
+        if (c <= range.last)
+            return true;
+    }
+    return false;
+}
+
+qsizetype implausibleCharacters(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        count += isPlausible(c) ? 0 : 1;
+    }
+    return count;
+}
+
+// The encoding a byte order mark at the start of a file decides, whatever follows.
+std::optional<TextEncoding::Kind> kindByMark(QByteArrayView start)
+{
+    if (start.startsWith("\xFF\xFE"))
+        return TextEncoding::Kind::Utf16Le;
+    if (start.startsWith("\xFE\xFF"))
+        return TextEncoding::Kind::Utf16Be;
+    if (start.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::Kind::Utf8WithBom;
+    return std::nullopt;
+}
+
+} // namespace
+
+TextEncoding::TextEncoding(Kind kind)
+    : TextEncoding(kind, kind == Kind::Cp932 ? std::make_shared<Cp932Codec>() : nullptr)
+{
+}
+
+TextEncoding::TextEncoding(Kind kind, std::shared_ptr<Cp932Codec> cp932) : kind_(kind), cp932_(std::move(cp932)) {}
+
+TextEncoding TextEncoding::of(QByteArrayView fileBytes)
+{
+    return of(std::span<const QByteArrayView>(&fileBytes, 1));
+}
+
+TextEncoding TextEncoding::of(std::span<const QByteArrayView> pieces)
+{
+    Detection detection;
+    for (const QByteArrayView piece : pieces)
+        detection.add(piece);
+    return detection.result();
+}
+
+TextEncoding::Detection::Detection() = default;
+TextEncoding::Detection::~Detection() = default;
+
+void TextEncoding::Detection::add(QByteArrayView piece)
+{
+    if (start_.size() < 3)
+        start_.append(piece.first(std::min<qsizetype>(piece.size(), 3 - start_.size())));
+    // No character spans a join, so the whole is valid UTF-8 exactly when each piece is.
+    if (!validUtf8_ || !isValidUtf8(piece)) {
+        validUtf8_ = false;
+        return;
+    }
+    if (isAscii(piece))
+        return;
+    ascii_ = false;
+    if (!cp932_)
+        return;
+    // Stops at the first piece with a byte that is no CP932, as in almost any real UTF-8 file with
+    // Japanese, and then decides without decoding the rest.
+    if (!codec_)
+        codec_ = std::make_shared<Cp932Codec>();
+    const std::optional<QString> text = codec_->decodeStrictly(piece);
+    if (!text) {
+        cp932_ = false;
+        return;
+    }
+    cp932Implausible_ += implausibleCharacters(*text);
+    utf8Implausible_ += implausibleCharacters(QString::fromUtf8(piece));
+}
+
+bool TextEncoding::Detection::decided() const
+{
+    return kindByMark(start_).has_value();
+}
+
+TextEncoding TextEncoding::Detection::result() const
+{
+    if (const std::optional<Kind> marked = kindByMark(start_))
+        return TextEncoding(*marked);
+    if (!validUtf8_)
+        return TextEncoding(Kind::Cp932);
+    // Valid UTF-8, some of it not ASCII, that reads better as CP932.
+    if (!ascii_ && cp932_ && cp932Implausible_ < utf8Implausible_)
+        return TextEncoding(Kind::Cp932, codec_);
+    return TextEncoding(Kind::Utf8);
+}
+
+QByteArray TextEncoding::byteOrderMark() const
+{
+    switch (kind_) {
+    case Kind::Utf8WithBom:
+        return QByteArray("\xEF\xBB\xBF");
+    case Kind::Utf16Le:
+        return QByteArray("\xFF\xFE");
+    case Kind::Utf16Be:
+        return QByteArray("\xFE\xFF");
+    case Kind::Utf8:
+    case Kind::Cp932:
+        break;
+    }
+    return QByteArray();
+}
+
+QString TextEncoding::decode(QByteArrayView bytes) const
+{
+    switch (kind_) {
+    case Kind::Utf8:
+    case Kind::Utf8WithBom: {
+        // QString::fromUtf8 drops a leading U+FEFF, which a value may begin with.
+        if (!bytes.startsWith("\xEF\xBB\xBF"))
+            return QString::fromUtf8(bytes);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
+    case Kind::Cp932:
+        return cp932_->decode(bytes);
+    case Kind::Utf16Le:
+    case Kind::Utf16Be: {
+        // Copied unit by unit rather than through a decoder, so that every unit, even a lone
+        // surrogate, survives a read and a write unchanged.
+        QString text(bytes.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char *unit = bytes.data() + 2 * i;
+            text[i] = QChar(kind_ == Kind::Utf16Le ? qFromLittleEndian<quint16>(unit) : qFromBigEndian<quint16>(unit));
+        }
+        return text;
+    }
+    }
+    return QString();
+}
+
+std::optional<QByteArray> TextEncoding::encode(QStringView text) const
+{
+    switch (kind_) {
+    case Kind::Utf8:
+    case Kind::Utf8WithBom:
+        return text.toUtf8();
+    case Kind::Cp932:
+        return cp932_->encode(text);
+    case Kind::Utf16Le:
+    case Kind::Utf16Be: {
+        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char *unit = bytes.data() + 2 * i;
+            if (kind_ == Kind::Utf16Le)
+                qToLittleEndian<quint16>(text[i].unicode(), unit);
+            else
+                qToBigEndian<quint16>(text[i].unicode(), unit);
+        }
+        return bytes;
+    }
+    }
+    return std::nullopt;
+}

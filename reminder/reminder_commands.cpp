@@ -1,0 +1,58 @@
+#include "reminder/reminder_commands.h"
+
+#include "foundation/clock.h"
+#include "month_view/day_opening.h"
+#include "month_view/main_window_menu.h"
+#include "month_view/unit1.h"
+#include "reminder/daily_reminder.h"
+#include "reminder/reminder_time_dialog.h"
+#include "reminder/tray_residency.h"
+#include "ui_common/form_building.h"
+#include "ui_common/message_box.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+void bringToFront(TForm1 &window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
+void addReminderCommands(TForm1 &window, DailyReminder &reminder, TrayResidency &tray, ReminderSettings &settings,
+                         MessageBoxes &boxes)
+{
+    MainWindowMenu &menu = window.menu();
+    QAction *stayInTray = menu.addToggle(tray.menuText(), tray.isOn(), [&tray, &boxes](bool on) {
+        if (!tray.setOn(on))
+            boxes.showMessageBox(MessageBoxKind::Plain, QStringLiteral("自動起動の設定を書き込めません"));
+    });
+    stayInTray->setEnabled(tray.trayAvailable());
+    // A refusal leaves the item as the setting is.
+    QObject::connect(stayInTray, &QAction::triggered, &tray,
+                     [stayInTray, &tray] { stayInTray->setChecked(tray.isOn()); });
+    menu.addCommand(QStringLiteral("お知らせの時刻…"), QKeySequence(), [&window, &settings, &reminder] {
+        if (askReminderTime(&window, settings))
+            reminder.check();
+    });
+
+    window.setCloseHidesWindow([&tray] { return tray.closeHidesWindow(); });
+
+    const auto openToday = guarded(boxes, [&window, &reminder] {
+        bringToFront(window);
+        openDayInEditor(window, reminder.today());
+    });
+    QObject::connect(&reminder, &DailyReminder::openToday, &window, openToday);
+    QObject::connect(&tray, &TrayResidency::todaysErrandRequested, &window, openToday);
+    QObject::connect(&tray, &TrayResidency::openCalendarRequested, &window, [&window] { bringToFront(window); });
+    QObject::connect(&tray, &TrayResidency::quitRequested, &window, [&window, &tray] {
+        if (!window.close())
+            tray.quitWasCancelled();
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "reminder/autostart_entry.h"
+
+#include <QObject>
+#include <functional>
+
+class QMenu;
+class QSystemTrayIcon;
+class ReminderSettings;
+
+// 「常駐してお知らせ」: when the user turns it on (and the desktop has a tray), the program starts with
+// the desktop (the autostart entry, with --tray), shows its icon in the tray (its tooltip today's
+// errand; its menu 「カレンダーを開く」「今日の用事」「終了」), and closing the main window hides it
+// instead of ending the program. Turning it off removes the entry and the icon. Where the desktop has
+// no tray, it cannot be turned on, and closing ends the program as it always does.
+class TrayResidency : public QObject {
+    Q_OBJECT
+public:
+    // `todaysErrand` gives the tooltip's text; `executablePath` is what the autostart entry starts.
+    TrayResidency(ReminderSettings &settings, AutostartEntry autostart, QString executablePath, bool trayAvailable,
+                  std::function<QString()> todaysErrand, QObject *parent = nullptr);
+    ~TrayResidency() override;
+
+    bool trayAvailable() const { return trayAvailable_; }
+    bool isOn() const;
+    // Turns it on or off, with the autostart entry and the icon. False when the entry could not be
+    // written (it stays off then).
+    bool setOn(bool on);
+
+    // The menu item's text: 「常駐してお知らせ」, saying so where there is no tray.
+    QString menuText() const;
+
+    // Whether closing the main window should hide it instead of ending the program: while on, unless
+    // the user chose 「終了」.
+    bool closeHidesWindow() const { return isOn() && !quitting_; }
+    // 「終了」 was chosen but did not end the program (the user kept unsaved text): closing hides again.
+    void quitWasCancelled() { quitting_ = false; }
+
+    // Reads today's errand again for the tooltip.
+    void refresh();
+
+    QSystemTrayIcon *icon() const { return icon_; }
+
+signals:
+    void openCalendarRequested();
+    void todaysErrandRequested();
+    // 「終了」: close the main window for good.
+    void quitRequested();
+
+private:
+    void showIcon(bool shown);
+
+    ReminderSettings &settings_;
+    AutostartEntry autostart_;
+    QString executablePath_;
+    bool trayAvailable_;
+    std::function<QString()> todaysErrand_;
+    QSystemTrayIcon *icon_ = nullptr;
+    QMenu *menu_ = nullptr;
+    bool quitting_ = false;
+};

@@ -1,0 +1,75 @@
+#include "search/errand_search_model.h"
+
+#include "calendar_rules/national_holidays.h"
+#include "foundation/text_conversions.h"
+#include "month_view/errand_match.h"
+
+#include <algorithm>
+
+ErrandSearchModel::ErrandSearchModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void ErrandSearchModel::search(const QList<DatedErrand> &errands, const QString &text)
+{
+    beginResetModel();
+    matches_.clear();
+    for (const DatedErrand &day : errands)
+        if (day.day.isValid() && errandContains(day.errand, text))
+            matches_.append(day);
+    std::sort(matches_.begin(), matches_.end(),
+              [](const DatedErrand &a, const DatedErrand &b) { return a.day < b.day; });
+    endResetModel();
+}
+
+QString ErrandSearchModel::dateText(QDate day)
+{
+    return FormatDateTime(QStringLiteral("yyyy/mm/dd (aaa)"), day);
+}
+
+int ErrandSearchModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(matches_.size());
+}
+
+int ErrandSearchModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ErrandSearchModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= matches_.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return {};
+    const DatedErrand &match = matches_[index.row()];
+    switch (index.column()) {
+    case DateColumn:
+        return dateText(match.day);
+    case HolidayColumn:
+        return nationalHolidayName(match.day).value_or(QString());
+    case ErrandColumn: {
+        if (role == Qt::ToolTipRole)
+            return match.errand;
+        QString firstLine = match.errand;
+        for (const QChar lineBreak : {QChar(u'\r'), QChar(u'\n')})
+            firstLine = firstLine.section(lineBreak, 0, 0);
+        return firstLine;
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant ErrandSearchModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case DateColumn:
+        return QStringLiteral("日付");
+    case HolidayColumn:
+        return QStringLiteral("祝日");
+    case ErrandColumn:
+        return QStringLiteral("用事");
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,163 @@
+#include "sync/conflict_copies.h"
+
+#include "errand_file/errand_file_path.h"
+#include "errand_file/errand_store.h"
+#include "errand_file/save_refusal.h"
+#include "foundation/app_error.h"
+
+#include <QFile>
+#include <QMap>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray besideIn(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Names that are valid UTF-8, decoded, with their bytes.
+std::optional<QString> utf8Name(const QByteArray &name)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(name);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QMap<QString, QByteArray> folderEntries(const QByteArray &folder)
+{
+    QMap<QString, QByteArray> entries;
+    const std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.constData()), ::closedir);
+    if (!directory)
+        return entries;
+    while (const dirent *entry = ::readdir(directory.get())) {
+        const QByteArray name(entry->d_name);
+        if (const std::optional<QString> text = utf8Name(name))
+            entries.insert(*text, name);
+    }
+    return entries;
+}
+
+bool isReadableRegularFile(const QByteArray &path)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.constData(), R_OK) == 0;
+}
+
+QMap<QString, QString> errandsByDay(const ErrandStore &store)
+{
+    QMap<QString, QString> errands;
+    for (const DatedErrand &errand : store.allErrands())
+        errands.insert(errand.day.toString(QStringLiteral("yyyyMMdd")), errand.errand);
+    return errands;
+}
+
+bool samePlan(const ConflictMerge &planned, const ConflictMerge &now)
+{
+    if (planned.added != now.added || planned.conflicts.size() != now.conflicts.size())
+        return false;
+    for (qsizetype i = 0; i < planned.conflicts.size(); ++i) {
+        const ErrandConflict &a = planned.conflicts[i];
+        const ErrandConflict &b = now.conflicts[i];
+        if (a.section != b.section || a.here != b.here || a.copy != b.copy)
+            return false;
+    }
+    return true;
+}
+
+// The rename is made durable like a save: the folder is flushed after it.
+void syncFolder(const QByteArray &folder)
+{
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+// rename() that fails with EEXIST rather than replace a file at `to`. Where the file system cannot
+// tell (no RENAME_NOREPLACE), a look first leaves only the moment between the look and the rename.
+bool renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    struct stat status {};
+    if (::lstat(to.constData(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+QString reasonFor(int error)
+{
+    try {
+        SaveRefusal::throwFor(error);
+    } catch (const SaveRefusal &refusal) {
+        return refusal.text();
+    }
+}
+
+} // namespace
+
+QList<QByteArray> ConflictCopies::find() const
+{
+    QList<QByteArray> copies;
+    if (!errandFilePath_)
+        return copies;
+    const std::optional<QString> fileName = utf8Name(fileNameOf(*errandFilePath_));
+    if (!fileName)
+        return copies;
+    const QByteArray folder = folderOf(*errandFilePath_);
+    const QMap<QString, QByteArray> entries = folderEntries(folder);
+    for (const QString &name : conflictCopyNames(*fileName, entries.keys())) {
+        const QByteArray path = besideIn(folder, entries.value(name));
+        if (isReadableRegularFile(path))
+            copies.append(path);
+    }
+    return copies;
+}
+
+ConflictCopies::Plan ConflictCopies::plan(const QByteArray &copyPath) const
+{
+    const QMap<QString, QString> here = errandFilePath_
+                                            ? errandsByDay(ErrandStore(std::optional<QByteArray>(*errandFilePath_)))
+                                            : QMap<QString, QString>();
+    return {copyPath, QFile::decodeName(fileNameOf(copyPath)),
+            planMerge(here, errandsByDay(ErrandStore(std::optional<QByteArray>(copyPath))))};
+}
+
+std::optional<QByteArray> ConflictCopies::apply(const Plan &plan, const QDateTime &mergedAt) const
+{
+    if (!samePlan(plan.merge, this->plan(plan.copyPath).merge))
+        return std::nullopt;
+    ErrandStore(errandFilePath_).saveMany(plan.merge.errandsToSave());
+
+    const QByteArray folder = folderOf(plan.copyPath);
+    const QByteArray mergedName = QFile::encodeName(mergedCopyName(plan.copyName, mergedAt));
+    // A merged copy of the same name and second (a copy that came again at once) is never replaced.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QByteArray mergedPath =
+            besideIn(folder, attempt == 1 ? mergedName : mergedName + '-' + QByteArray::number(attempt));
+        if (renameWithoutReplacing(plan.copyPath, mergedPath)) {
+            syncFolder(folder);
+            return mergedPath;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw AppError(
+        QStringLiteral("%1 の名前を変えられません.\n%2").arg(QFile::decodeName(plan.copyPath), reasonFor(errno)));
+}

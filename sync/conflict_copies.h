@@ -1,0 +1,53 @@
+#pragma once
+
+#include "sync/conflict_copy_plan.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The conflict copies that a sync tool left beside the errand file, found, planned against the file,
+// merged into it and put aside: the steps behind the merge window, without widgets.
+//
+// Paths are the system's bytes (errand_file_path.h); a copy's name is matched as UTF-8, which is what
+// the sync tools write, and names that are not valid UTF-8 are never copies.
+class ConflictCopies {
+public:
+    // One copy and what merging it would do to the file as it was when planned.
+    struct Plan {
+        QByteArray copyPath;
+        QString copyName; // its file name, for people
+        ConflictMerge merge;
+
+        // Nothing to add and nothing to choose: the copy holds no errand the file lacks.
+        bool addsNothing() const { return merge.added.isEmpty() && merge.conflicts.isEmpty(); }
+    };
+
+    // nullopt: the program does not know where its file is; then there are never any copies.
+    explicit ConflictCopies(std::optional<QByteArray> errandFilePath) : errandFilePath_(std::move(errandFilePath)) {}
+
+    // The paths of the errand file's conflict copies in its folder, in name order (conflictCopyNames):
+    // regular files that can be read. Never fails; a folder that cannot be listed has none.
+    QList<QByteArray> find() const;
+
+    // The day-by-day merge of the copy at `copyPath` into the file as both are now, every conflict on
+    // こちらを残す. Read as any errand file is read, in any encoding the program reads.
+    Plan plan(const QByteArray &copyPath) const;
+
+    // Merges as `plan` says, with the choices made in it: first every added and chosen day in one save
+    // of the errand file, then the copy renamed to mergedCopyName(copy, mergedAt) beside it (with
+    // "-2", "-3"… after it where that name is taken, never replacing a file), so that it is kept and
+    // never merged again. Returns the merged copy's new path.
+    //
+    // When the file or the copy no longer plans as `plan` did (another save or a sync came between),
+    // returns nullopt and changes nothing, so that no choice is applied to a text the user never saw.
+    // A refused save throws its AppError and changes nothing; a refused rename throws AppError after
+    // the save. A crash leaves the file as it was or merged, and the copy under its name or renamed:
+    // never gone, and merging it again adds nothing twice.
+    std::optional<QByteArray> apply(const Plan &plan, const QDateTime &mergedAt) const;
+
+private:
+    std::optional<QByteArray> errandFilePath_;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "sync/conflict_copies.h"
+#include "sync/conflict_copy_window.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <optional>
+
+class Clock;
+class ErrandFileWatcher;
+class MessageBoxes;
+class QWidget;
+
+// Brings a synced folder's conflict copies of the errand file back into it: at start-up (check())
+// and whenever the folder changes while the program runs (watchFolder()), each copy in turn.
+//
+// A copy with days that differ, or days only it holds, opens the merge window over `owner` for the
+// user to choose and press 統合する (or あとで: that copy waits for the next start, the others come
+// on). A copy that adds nothing (every day of it already in the file) is put aside as merged at once,
+// without a window: there is nothing to choose and nothing in the file changes. One window at a time.
+class ConflictCopyMerging : public QObject {
+    Q_OBJECT
+public:
+    ConflictCopyMerging(std::optional<QByteArray> errandFilePath, QWidget &owner, MessageBoxes &boxes,
+                        const Clock &clock);
+    ~ConflictCopyMerging() override;
+
+    // Looks at the folder again each time `watcher` reports that it changed (a sync tool's copy
+    // appearing), once the change has settled.
+    void watchFolder(ErrandFileWatcher &watcher);
+
+    // Merges the copies the folder holds now, or opens the window for the first that needs the user;
+    // the next comes when that window closes. Errors are shown through `boxes`; nothing escapes.
+    void check();
+
+    // The merge window while it is open, else null.
+    ConflictCopyWindow *window() const { return window_; }
+
+signals:
+    // The errand file has changed by a merge.
+    void merged();
+
+private:
+    void mergeChosen();
+    void postpone();
+    void closeWindow();
+
+    ConflictCopies copies_;
+    QWidget &owner_;
+    MessageBoxes &boxes_;
+    const Clock &clock_;
+    QPointer<ConflictCopyWindow> window_;
+    // Copies left for the next start (あとで, or a merge the system refused) by their paths.
+    QSet<QByteArray> postponed_;
+};

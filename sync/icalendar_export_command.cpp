@@ -1,0 +1,27 @@
+#include "sync/icalendar_export_command.h"
+
+#include "errand_file/errand_store.h"
+#include "sync/icalendar_export.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+
+QString askWithDialog(QWidget *owner)
+{
+    return QFileDialog::getSaveFileName(owner, QStringLiteral("iCalendar に書き出す"),
+                                        QDir::home().filePath(QStringLiteral("hibinowa.ics")),
+                                        QStringLiteral("iCalendar (*.ics)"));
+}
+
+} // namespace
+
+void exportErrandsAsIcalendar(QWidget *owner, const ErrandStore &errands,
+                              const std::function<QString(QWidget *owner)> &askPath)
+{
+    const QString path = askPath ? askPath(owner) : askWithDialog(owner);
+    if (path.isEmpty())
+        return;
+    exportIcalendar(path, errands.allErrands());
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+
+#include "ui_common/desktop_notification.h"
+
+// A desktop notification the user can click: shown with a default action, its id kept, and
+// activated() emitted when the desktop reports that action for it (org.freedesktop.Notifications'
+// ActionInvoked signal). Like the countdown's notification, it talks to the session bus only on a
+// worker thread, so a bus that hangs never freezes the windows, and it never throws or prints.
+class ClickableNotification : public QObject {
+    Q_OBJECT
+public:
+    explicit ClickableNotification(QObject *parent = nullptr);
+    // Waits for a sending under way, so that its reply never reaches a deleted object.
+    ~ClickableNotification() override;
+
+    // Shows `summary` and `body`; a later show() replaces what an earlier one clicks through to. While
+    // the bus has not answered the last one, nothing more is sent.
+    void show(const QString &summary, const QString &body);
+
+    // What became of the last show(), once it is known; the future of a show still under way.
+    QFuture<NotificationReply> lastReply() const { return sending_.future(); }
+
+signals:
+    void activated();
+
+private slots:
+    void onActionInvoked(uint id, const QString &actionKey);
+
+private:
+    QFutureWatcher<NotificationReply> sending_;
+    uint shownId_ = 0;
+    bool subscribed_ = false;
+};
