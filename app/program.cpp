@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/changes_elsewhere.h"
+#include "calendar_rules/day_key.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_file_path.h"
@@ -71,9 +72,9 @@ Program::Program(ProgramParts parts)
 
     reminder_ = std::make_unique<DailyReminder>(clock(), *errands_, *reminderSettings_, *parts_.reminderTimer,
                                                 *parts_.notification);
-    tray_ = std::make_unique<TrayResidency>(
-        *reminderSettings_, AutostartEntry(parts_.autostartFolder), parts_.executablePath, parts_.trayAvailable,
-        [this] { return errands_->errandOf(FormatDateTime(QStringLiteral("yyyymmdd"), clock().today())); });
+    tray_ = std::make_unique<TrayResidency>(*reminderSettings_, AutostartEntry(parts_.autostartFolder),
+                                            parts_.executablePath, parts_.trayAvailable,
+                                            [this] { return errands_->errandOf(dayKey(clock().today())); });
 
     addWindowCommands();
     followTheErrandFile();

@@ -1,5 +1,6 @@
 #include "errand_file/errand_store.h"
 
+#include "calendar_rules/day_key.h"
 #include "errand_file/errand_file.h"
 #include "foundation/app_error.h"
 
@@ -10,25 +11,6 @@ namespace {
 QString errandKey()
 {
     return QStringLiteral("Youzi");
-}
-
-// The day a section "YYYYMMDD" names, or an invalid date. (QDate::fromString with a format would cost
-// more than the rest of the listing.)
-QDate dayOfSection(const QString &section)
-{
-    if (section.size() != 8)
-        return {};
-    int digits[8];
-    for (int i = 0; i < 8; ++i) {
-        const char16_t c = section[i].unicode();
-        if (c < u'0' || c > u'9')
-            return {};
-        digits[i] = c - u'0';
-    }
-    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-    const int month = digits[4] * 10 + digits[5];
-    const int day = digits[6] * 10 + digits[7];
-    return year >= 1 && QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
 }
 
 } // namespace
@@ -56,7 +38,7 @@ QList<DatedErrand> ErrandStore::allErrands() const
     if (!path_)
         return errands;
     for (const auto &[section, errand] : ErrandFile(*path_, buffer_).readAll(errandKey())) {
-        const QDate day = dayOfSection(section);
+        const QDate day = dayOfKey(section);
         if (day.isValid() && !errand.isEmpty())
             errands.append({day, errand});
     }

@@ -55,3 +55,18 @@ double contrastRatio(const QColor &first, const QColor &second)
     const double b = relativeLuminance(second);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
+
+TColor designedColor(DesignedFill fill)
+{
+    switch (fill) {
+    case DesignedFill::Sunday:
+        return clRed;
+    case DesignedFill::Saturday:
+        return clAqua;
+    case DesignedFill::NoDay:
+        return clMedGray;
+    case DesignedFill::Weekday:
+        break;
+    }
+    return clBtnFace;
+}

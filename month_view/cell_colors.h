@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calendar_rules/month_page.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QtGlobal>
@@ -13,6 +15,9 @@ inline constexpr TColor clRed = 0x000000FF;
 inline constexpr TColor clAqua = 0x00FFFF00;
 inline constexpr TColor clMedGray = 0x00A4A0A0;
 inline constexpr TColor clYellow = 0x0000FFFF;
+
+// The colour a designed fill is painted in, on the grid and on paper alike.
+TColor designedColor(DesignedFill fill);
 
 // The colour to paint: system colours come from the palette, the others from their RGB value.
 QColor toQColor(TColor color, const QPalette &palette);

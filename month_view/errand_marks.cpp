@@ -1,14 +1,14 @@
 #include "month_view/errand_marks.h"
 
+#include "calendar_rules/day_key.h"
 #include "errand_file/errand_store.h"
 
 #include <QEvent>
 #include <QWidget>
 #include <utility>
 
-
-ErrandMarks::ErrandMarks(const ErrandStore &errands, const DayCells &cells, QObject *parent)
-    : QObject(parent), errands_(errands), cells_(cells)
+ErrandMarks::ErrandMarks(const ErrandStore &errands, const MonthPage &page, const DayCells &cells, QObject *parent)
+    : QObject(parent), errands_(errands), page_(page), cells_(cells)
 {
 }
 
@@ -18,26 +18,25 @@ void ErrandMarks::show()
         wanted_ = true;
         return;
     }
-    QList<Panel *> days;
-    QStringList sections;
-    for (Panel *cell : cells_) {
-        if (cell->caption().isEmpty()) {
+    if (page_.isEmpty()) {
+        for (Panel *cell : cells_)
             cell->setErrand(QString());
-        } else {
-            days.append(cell);
-            sections.append(cell->tagSection());
-        }
+        return;
     }
+    QStringList sections;
+    for (const QDate &day : page_.days())
+        sections.append(dayKey(day));
     const QStringList stored = errands_.errandsOf(sections);
-    for (qsizetype i = 0; i < days.size(); ++i)
-        days[i]->setErrand(stored[i]);
+    for (int index = 0; index < MonthPage::cellCount; ++index) {
+        const QDate day = page_.dateAt(index);
+        cells_[index]->setErrand(day.isValid() ? stored[page_.firstDay().daysTo(day)] : QString());
+    }
 }
 
 void ErrandMarks::showSaved(const QString &section, const QString &errand)
 {
-    for (Panel *cell : cells_)
-        if (!cell->caption().isEmpty() && cell->tagSection() == section)
-            cell->setErrand(errand);
+    if (const std::optional<int> cell = page_.cellOf(dayOfKey(section)))
+        cells_[*cell]->setErrand(errand);
 }
 
 void ErrandMarks::waitForFirstFrameOf(QWidget *window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar_rules/month_page.h"
 #include "month_view/panel.h"
 
 #include <QObject>
@@ -14,7 +15,8 @@ class QWidget;
 class ErrandMarks : public QObject {
     Q_OBJECT
 public:
-    ErrandMarks(const ErrandStore &errands, const DayCells &cells, QObject *parent);
+    // `page` is the page the window shows and `cells` its day cells.
+    ErrandMarks(const ErrandStore &errands, const MonthPage &page, const DayCells &cells, QObject *parent);
 
     // Marks each shown day that holds an errand (the dot, and the errand's first lines as its tooltip
     // and description) from one read of the file; a cell that shows no day carries no mark.
@@ -32,6 +34,7 @@ protected:
 
 private:
     const ErrandStore &errands_;
+    const MonthPage &page_;
     const DayCells &cells_;
     QPointer<QWidget> waitingFor_;
     bool wanted_ = false;

@@ -4,18 +4,14 @@
 
 #include <algorithm>
 
-void showHolidays(const DayCells &cells)
+void showHolidays(const MonthPage &page, const DayCells &cells)
 {
-    // Every day a rendering shows lies in one month.
-    const auto firstDay =
-        std::find_if(cells.begin(), cells.end(), [](const Panel *cell) { return !cell->caption().isEmpty(); });
-    const QDate month = firstDay == cells.end() ? QDate() : (*firstDay)->shownDate();
     const QList<NationalHoliday> holidays =
-        month.isValid() ? nationalHolidaysOfMonth(month.year(), month.month()) : QList<NationalHoliday>();
-    for (Panel *cell : cells) {
-        const QDate day = cell->shownDate();
+        page.isEmpty() ? QList<NationalHoliday>() : nationalHolidaysOfMonth(page.year(), page.month());
+    for (int index = 0; index < MonthPage::cellCount; ++index) {
+        const QDate day = page.dateAt(index);
         const auto holiday = std::find_if(holidays.begin(), holidays.end(),
                                           [&](const NationalHoliday &entry) { return entry.date == day; });
-        cell->setHolidayName(day.isValid() && holiday != holidays.end() ? holiday->name : QString());
+        cells[index]->setHolidayName(day.isValid() && holiday != holidays.end() ? holiday->name : QString());
     }
 }

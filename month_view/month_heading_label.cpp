@@ -13,10 +13,9 @@ MonthHeadingLabel::MonthHeadingLabel(const QRect &geometry, QWidget *parent) : Q
     hide();
 }
 
-void MonthHeadingLabel::showMonthOf(const DayCells &cells)
+void MonthHeadingLabel::showMonthOf(const MonthPage &page)
 {
-    const QDate day = firstShownDay(cells);
-    const QString heading = day.isValid() ? monthHeadingText(day.year(), day.month()) : QString();
+    const QString heading = page.isEmpty() ? QString() : monthHeadingText(page.year(), page.month());
     setText(heading);
     setAccessibleName(heading);
     setVisible(!heading.isEmpty());

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "month_view/panel.h"
+#include "calendar_rules/month_page.h"
 
 class ErrandStore;
 class MessageBoxes;
 class QWidget;
 
-// 「月を印刷…」: asks with the print dialog where to print the month the cells show (A4 landscape unless
+// 「月を印刷…」: asks with the print dialog where to print the month of the page the window shows (A4 landscape unless
 // the user chooses otherwise; "print to file" writes a PDF), then prints it with its errands, read
-// from the file once. While the cells show no day, a box says there is nothing to print. Throws
+// from the file once. While the page shows no day, a box says there is nothing to print. Throws
 // AppError when the chosen printer or file cannot be written.
-void printShownMonth(QWidget *window, const DayCells &cells, const ErrandStore &errands, MessageBoxes &boxes,
+void printShownMonth(QWidget *window, const MonthPage &page, const ErrandStore &errands, MessageBoxes &boxes,
                      bool showsRokuyo);

@@ -1,5 +1,8 @@
 #include "month_view/month_printout.h"
 
+#include "calendar_rules/day_key.h"
+#include "month_view/cell_colors.h"
+
 #include "calendar_rules/lunisolar_calendar.h"
 #include "calendar_rules/month_heading.h"
 #include "calendar_rules/national_holidays.h"
@@ -22,13 +25,6 @@ QPalette paperPalette()
     palette.setColor(QPalette::Button, QColor(0xF0, 0xF0, 0xF0));
     palette.setColor(QPalette::ButtonText, Qt::black);
     return palette;
-}
-
-TColor designedFill(int column, bool inMonth)
-{
-    if (!inMonth)
-        return clMedGray;
-    return column == 0 ? clRed : column == 6 ? clAqua : clBtnFace;
 }
 
 QFont printFont(qreal points)
@@ -126,17 +122,14 @@ void drawDay(QPainter &painter, const QRectF &cell, TColor fill, const QDate &da
 
 } // namespace
 
-std::optional<PrintedMonth> printedMonthOf(const DayCells &cells, const ErrandStore &errands, bool showsRokuyo)
+std::optional<PrintedMonth> printedMonthOf(const MonthPage &page, const ErrandStore &errands, bool showsRokuyo)
 {
-    const QDate first = firstShownDay(cells);
-    if (!first.isValid())
+    if (page.isEmpty())
         return std::nullopt;
-    PrintedMonth month{.year = first.year(), .month = first.month(), .errands = {}, .showsRokuyo = showsRokuyo};
     QStringList sections;
-    for (int day = 1; day <= first.daysInMonth(); ++day)
-        sections << QString::asprintf("%04d%02d%02d", month.year, month.month, day);
-    month.errands = errands.errandsOf(sections);
-    return month;
+    for (const QDate &day : page.days())
+        sections << dayKey(day);
+    return PrintedMonth{.page = page, .errands = errands.errandsOf(sections), .showsRokuyo = showsRokuyo};
 }
 
 bool printMonth(QPagedPaintDevice &device, const PrintedMonth &month)
@@ -152,12 +145,11 @@ void drawMonthPage(QPainter &painter, const QRectF &page, const PrintedMonth &mo
 {
     painter.save();
     const QPalette palette = paperPalette();
-    const QDate first(month.year, month.month, 1);
-    const int firstIndex = first.dayOfWeek() % 7; // Sunday is column 0
-    const int days = first.daysInMonth();
-    const QList<NationalHoliday> holidays = nationalHolidaysOfMonth(month.year, month.month);
+    const MonthPage &shown = month.page;
+    const QDate first = shown.firstDay();
+    const QList<NationalHoliday> holidays = nationalHolidaysOfMonth(shown.year(), shown.month());
     const QList<std::optional<LunisolarDate>> lunisolar =
-        month.showsRokuyo ? lunisolarDates(first, days) : QList<std::optional<LunisolarDate>>();
+        month.showsRokuyo ? lunisolarDates(first, first.daysInMonth()) : QList<std::optional<LunisolarDate>>();
 
     const qreal headingHeight = page.height() * 0.08;
     const qreal weekdayHeight = page.height() * 0.045;
@@ -167,13 +159,13 @@ void drawMonthPage(QPainter &painter, const QRectF &page, const PrintedMonth &mo
     painter.setPen(Qt::black);
     painter.setFont(printFont(18));
     painter.drawText(QRectF(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     monthHeadingText(month.year, month.month));
+                     monthHeadingText(shown.year(), shown.month()));
 
     const QPen edge(QColor(0x60, 0x60, 0x60), page.width() / 2000);
     painter.setFont(printFont(10));
     for (int column = 0; column < 7; ++column) {
         const QRectF header(page.left() + column * cellWidth, page.top() + headingHeight, cellWidth, weekdayHeight);
-        const TColor fill = designedFill(column, true);
+        const TColor fill = designedColor(MonthPage::fillOfColumn(column));
         painter.fillRect(header, toQColor(fill, palette));
         painter.setPen(edge);
         painter.drawRect(header);
@@ -185,15 +177,14 @@ void drawMonthPage(QPainter &painter, const QRectF &page, const PrintedMonth &mo
         const int column = index % 7;
         const QRectF cell(page.left() + column * cellWidth,
                           page.top() + headingHeight + weekdayHeight + (index / 7) * cellHeight, cellWidth, cellHeight);
-        const int dayIndex = index - firstIndex; // 0 for the 1st
-        const bool inMonth = dayIndex >= 0 && dayIndex < days;
-        const TColor fill = designedFill(column, inMonth);
+        const TColor fill = designedColor(shown.fillAt(index));
         painter.fillRect(cell, toQColor(fill, palette));
         painter.setPen(edge);
         painter.drawRect(cell);
-        if (!inMonth)
+        const QDate day = shown.dateAt(index);
+        if (!day.isValid())
             continue;
-        const QDate day = first.addDays(dayIndex);
+        const qsizetype dayIndex = first.daysTo(day); // 0 for the 1st
         const auto holiday = std::find_if(holidays.begin(), holidays.end(),
                                           [&](const NationalHoliday &entry) { return entry.date == day; });
         const bool hasLunisolar = dayIndex < lunisolar.size() && lunisolar[dayIndex];

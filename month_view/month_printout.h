@@ -1,6 +1,6 @@
 #pragma once
 
-#include "month_view/panel.h"
+#include "calendar_rules/month_page.h"
 
 #include <QRectF>
 #include <QStringList>
@@ -10,20 +10,19 @@ class ErrandStore;
 class QPagedPaintDevice;
 class QPainter;
 
-// A month on paper: the heading, the weekday row and the 42 cells as the main window lays them out,
-// in the designed fills (red Sundays, aqua Saturdays, grey outside the month) whatever the screen's
+// A month on paper: the heading, the weekday row and the 42 cells of the page the main window shows,
+// in its designed fills (red Sundays, aqua Saturdays, grey outside the month) whatever the screen's
 // theme, each day with its number, its holiday's name, its 六曜 when they are shown, and its errand in
 // as many lines of small type as the cell holds, the last one ending in "…" when more is left.
 struct PrintedMonth {
-    int year = 0;
-    int month = 0;       // 1–12
+    MonthPage page;
     QStringList errands; // one per day of the month, the 1st first; an empty text is none
     bool showsRokuyo = true;
 };
 
-// The month the cells show, with its errands from one read of the errand file; nullopt while the cells
-// show no day.
-std::optional<PrintedMonth> printedMonthOf(const DayCells &cells, const ErrandStore &errands, bool showsRokuyo);
+// The month of `page`, with its errands from one read of the errand file; nullopt for a page that
+// shows no day.
+std::optional<PrintedMonth> printedMonthOf(const MonthPage &page, const ErrandStore &errands, bool showsRokuyo);
 
 // Prints the month on one page of `device`: a printer, a PDF writer. Returns false when the device
 // cannot be painted on (a file that cannot be written, say); nothing is printed then.

@@ -57,14 +57,6 @@ QAccessibleInterface *dayCellAccessibleFactory(const QString &className, QObject
 
 } // namespace
 
-QDate firstShownDay(const DayCells &cells)
-{
-    for (const Panel *cell : cells)
-        if (const QDate day = cell->shownDate(); day.isValid())
-            return day;
-    return QDate();
-}
-
 DayCellAccessibility::DayCellAccessibility()
 {
     QAccessible::installFactory(dayCellAccessibleFactory);
@@ -87,16 +79,6 @@ void Panel::setCaption(const QString &caption)
     caption_ = caption;
     updateFocusPolicy();
     update();
-}
-
-QDate Panel::shownDate() const
-{
-    return caption_.isEmpty() ? QDate() : QDate(Tag / 10000, Tag / 100 % 100, Tag % 100);
-}
-
-QString Panel::tagSection() const
-{
-    return Format("%08d", Tag);
 }
 
 void Panel::setColor(TColor color)

@@ -32,12 +32,6 @@ public:
 
     qint32 Tag = 0;
 
-    // The day the cell shows (its Tag as a date), or an invalid date for a cell that shows none.
-    QDate shownDate() const;
-    // The errand file's section of the Tag's day, as the day editor writes it ("%08d", so that errands
-    // of years below 1000 are found).
-    QString tagSection() const;
-
     // Makes the panel a day cell: clickable, and focusable while it shows a day.
     void setClickable(bool clickable);
     bool isClickable() const { return clickable_; }
@@ -85,10 +79,6 @@ private:
 
 // The 42 day cells of the main window in reading order: index = row × 7 + column, Sunday is column 0.
 using DayCells = std::array<Panel *, 42>;
-
-// The first day the cells show (the 1st of the month a rendering showed), or an invalid date when
-// they show none.
-QDate firstShownDay(const DayCells &cells);
 
 // While one exists, assistive technology sees each day cell as a button with the actions "Press" and
 // "SetFocus". The main window keeps one for its life.

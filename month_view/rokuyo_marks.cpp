@@ -3,7 +3,8 @@
 #include "calendar_rules/lunisolar_calendar.h"
 #include "month_view/view_preferences.h"
 
-RokuyoMarks::RokuyoMarks(ViewPreferences &preferences, const DayCells &cells) : preferences_(preferences), cells_(cells)
+RokuyoMarks::RokuyoMarks(ViewPreferences &preferences, const MonthPage &page, const DayCells &cells)
+    : preferences_(preferences), page_(page), cells_(cells)
 {
 }
 
@@ -21,24 +22,16 @@ void RokuyoMarks::setShown(bool shown)
 void RokuyoMarks::mark()
 {
     // The shown days are consecutive: the span from the first to the last is computed at once.
-    QDate first, last;
-    for (const Panel *cell : cells_) {
-        const QDate day = cell->shownDate();
-        if (!day.isValid())
-            continue;
-        if (!first.isValid())
-            first = day;
-        last = day;
-    }
-    const bool shown = isShown() && first.isValid();
+    const QDate first = page_.firstDay();
+    const bool shown = isShown() && !page_.isEmpty();
     const QList<std::optional<LunisolarDate>> dates =
-        shown ? lunisolarDates(first, int(first.daysTo(last)) + 1) : QList<std::optional<LunisolarDate>>();
-    for (Panel *cell : cells_) {
-        const QDate day = cell->shownDate();
-        const qsizetype index = day.isValid() && shown ? first.daysTo(day) : -1;
-        if (index >= 0 && index < dates.size() && dates[index])
-            cell->setLunisolarNote(rokuyoName(*dates[index]), lunisolarDescription(*dates[index]));
+        shown ? lunisolarDates(first, int(first.daysTo(page_.lastDay())) + 1) : QList<std::optional<LunisolarDate>>();
+    for (int index = 0; index < MonthPage::cellCount; ++index) {
+        const QDate day = page_.dateAt(index);
+        const qsizetype offset = day.isValid() && shown ? first.daysTo(day) : -1;
+        if (offset >= 0 && offset < dates.size() && dates[offset])
+            cells_[index]->setLunisolarNote(rokuyoName(*dates[offset]), lunisolarDescription(*dates[offset]));
         else
-            cell->setLunisolarNote(QString(), QString());
+            cells_[index]->setLunisolarNote(QString(), QString());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar_rules/month_page.h"
 #include "month_view/panel.h"
 
 class ViewPreferences;
@@ -9,16 +10,18 @@ class ViewPreferences;
 // and no cell at all while they are hidden. The choice is the preferences', remembered between runs.
 class RokuyoMarks {
 public:
-    RokuyoMarks(ViewPreferences &preferences, const DayCells &cells);
+    // `page` is the page the window shows and `cells` its day cells.
+    RokuyoMarks(ViewPreferences &preferences, const MonthPage &page, const DayCells &cells);
 
     bool isShown() const;
     // Remembers the choice and marks the cells again as they stand, without rendering the month anew.
     void setShown(bool shown);
 
-    // Marks the days the cells show, from one computation of the lunisolar dates; for each rendering.
+    // Marks the days the page shows, from one computation of the lunisolar dates; for each rendering.
     void mark();
 
 private:
     ViewPreferences &preferences_;
+    const MonthPage &page_;
     const DayCells &cells_;
 };

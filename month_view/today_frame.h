@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar_rules/month_page.h"
 #include "month_view/panel.h"
 
 #include <QObject>
@@ -11,13 +12,14 @@ class Clock;
 class TodayFrame : public QObject {
     Q_OBJECT
 public:
-    // `cells` are the window's day cells.
-    TodayFrame(const Clock &clock, const DayCells &cells, QObject *parent);
+    // `page` is the page the window shows and `cells` its day cells.
+    TodayFrame(const Clock &clock, const MonthPage &page, const DayCells &cells, QObject *parent);
 
     // Frames the cell showing today, if any, and no other.
     void mark();
 
 private:
     const Clock &clock_;
+    const MonthPage &page_;
     const DayCells &cells_;
 };

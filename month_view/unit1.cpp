@@ -1,5 +1,6 @@
 #include "month_view/unit1.h"
 
+#include "calendar_rules/day_key.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_store.h"
 #include "foundation/clock.h"
@@ -36,27 +37,9 @@ constexpr int cellHeight = 57;
 constexpr int headerTop = 112;
 constexpr int headerHeight = 25;
 
-constexpr std::array<int, 6> sundayColumn{0, 7, 14, 21, 28, 35};
-constexpr std::array<int, 6> saturdayColumn{6, 13, 20, 27, 34, 41};
-
 // Clearing, tagging and the search stop at index 40: the 42nd cell (Panel49) can never show a day
 // (the 31st of a month starting on Saturday is index 36), so it keeps the Saturday aqua and its tag.
 constexpr int lastHandledIndex = 40;
-
-// The starting index of the first of the month, tested in this order against its weekday name.
-struct WeekdayStart {
-    const char16_t *name;
-    int startIndex;
-};
-constexpr std::array<WeekdayStart, 7> weekdayTable{{
-    {u"月", 1},
-    {u"火", 2},
-    {u"水", 3},
-    {u"木", 4},
-    {u"金", 5},
-    {u"土", 6},
-    {u"日", 0},
-}};
 
 QString spokenDate(const QDate &date)
 {
@@ -67,7 +50,7 @@ QString spokenDate(const QDate &date)
 
 TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences,
                TForm2 &Form2, Marks marks)
-    : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2), rokuyo_(preferences, DayPanels)
+    : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2), rokuyo_(preferences, page_, DayPanels)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ヒビノワ"));
@@ -81,7 +64,7 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
 
     createControls();
     setTabOrder();
-    todayFrame_ = new TodayFrame(clock_, DayPanels, this);
+    todayFrame_ = new TodayFrame(clock_, page_, DayPanels, this);
     new GridKeyboard(this, DayPanels, {edtSearch, edtyear, edtmon},
                      {.previous = guarded(boxes_,
                                           [this] {
@@ -96,10 +79,10 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
                       .current = guarded(boxes_, this, &TForm1::FormCreate)});
     menu_ = new MainWindowMenu(this, boxes_);
     menu_->addCommand(QStringLiteral("月を印刷…"), QKeySequence::Print,
-                      [this] { printShownMonth(this, DayPanels, errands_, boxes_, rokuyo_.isShown()); });
+                      [this] { printShownMonth(this, page_, errands_, boxes_, rokuyo_.isShown()); });
     menu_->addToggle(QStringLiteral("六曜を表示"), rokuyo_.isShown(), [this](bool shown) { rokuyo_.setShown(shown); });
     Form2.setParent(this, Form2.windowFlags());
-    errandMarks_ = new ErrandMarks(errands_, DayPanels, this);
+    errandMarks_ = new ErrandMarks(errands_, page_, DayPanels, this);
     if (marks == Marks::AfterFirstFrame)
         errandMarks_->waitForFirstFrameOf(this);
     // The marks of the shown month follow every save of the editor.
@@ -229,18 +212,16 @@ void TForm1::FormCreate()
 
 void TForm1::Button5Click()
 {
-    // However the rendering ends, the heading names the month the grid then shows, or none.
-    const auto headingFollowsGrid = qScopeGuard([this] { heading_->showMonthOf(DayPanels); });
+    // However the rendering ends, what reads the grid follows the page it then shows.
+    page_ = MonthPage();
+    const auto pageFollowsGrid = qScopeGuard([this] { pageWasRendered(); });
     for (int i = 0; i <= lastHandledIndex; ++i) {
         DayPanels[i]->setCaption(QString());
         DayPanels[i]->setAccessibleName(QString());
         DayPanels[i]->clearDayNotes();
         DayPanels[i]->setColor(clBtnFace);
     }
-    for (int i : sundayColumn)
-        DayPanels[i]->setColor(clRed);
-    for (int i : saturdayColumn)
-        DayPanels[i]->setColor(clAqua);
+    paintDesignedFills();
 
     const qint32 year = fieldToIntDef(edtyear->text(), 0);
     const qint32 month = fieldToIntDef(edtmon->text(), 0);
@@ -249,33 +230,43 @@ void TForm1::Button5Click()
         return;
     }
 
-    QDate current = StrToDate(Format("%04d/%02d/%d", year, month, 1));
-    const QString name = FormatDateTime(QStringLiteral("aaa"), current);
+    const QDate first = StrToDate(Format("%04d/%02d/%d", year, month, 1));
     for (int i = 0; i <= lastHandledIndex; ++i)
         DayPanels[i]->Tag = 0;
-
-    const auto start = std::find_if(weekdayTable.begin(), weekdayTable.end(),
-                                    [&](const WeekdayStart &entry) { return name == QStringView(entry.name); });
-    if (start != weekdayTable.end()) {
-        int i = start->startIndex;
-        for (;;) {
-            Panel *cell = DayPanels[i];
-            cell->setCaption(FormatDateTime(QStringLiteral("d"), current));
-            cell->Tag = StrToInt(FormatDateTime(QStringLiteral("yyyymmdd"), current));
-            cell->setAccessibleName(spokenDate(current));
-            current = current.addDays(1);
-            const qint32 m = StrToInt(FormatDateTime(QStringLiteral("mm"), current));
-            if (m != month)
-                break;
-            if (++i == lastHandledIndex + 1)
-                break;
-        }
+    page_ = MonthPage(first.year(), first.month());
+    for (int i = 0; i <= lastHandledIndex; ++i) {
+        const QDate day = page_.dateAt(i);
+        if (!day.isValid())
+            continue;
+        Panel *cell = DayPanels[i];
+        cell->setCaption(FormatDateTime(QStringLiteral("d"), day));
+        cell->Tag = dayTag(day);
+        cell->setAccessibleName(spokenDate(day));
     }
     greyEmptyCells();
+}
+
+void TForm1::pageWasRendered()
+{
+    heading_->showMonthOf(page_);
     todayFrame_->mark();
-    showHolidays(DayPanels);
+    showHolidays(page_, DayPanels);
     rokuyo_.mark();
     showErrandMarks();
+    emit pageChanged(page_);
+}
+
+void TForm1::showMonthOf(QDate day)
+{
+    edtyear->setText(FormatDateTime(QStringLiteral("yyyy"), day));
+    edtmon->setText(FormatDateTime(QStringLiteral("mm"), day));
+    Button5Click();
+}
+
+void TForm1::openShownDay(QDate day)
+{
+    if (const std::optional<int> cell = page_.cellOf(day))
+        PanelTitleClick(DayPanels[*cell]);
 }
 
 void TForm1::showErrandMarks()
@@ -288,6 +279,14 @@ void TForm1::greyEmptyCells()
     for (Panel *cell : DayPanels)
         if (cell->caption().isEmpty())
             cell->setColor(clMedGray);
+}
+
+// The Sunday and Saturday columns in their designed fills, every cell of them.
+void TForm1::paintDesignedFills()
+{
+    for (int i = 0; i < MonthPage::cellCount; ++i)
+        if (const DesignedFill fill = MonthPage::fillOfColumn(i % 7); fill != DesignedFill::Weekday)
+            DayPanels[i]->setColor(designedColor(fill));
 }
 
 void TForm1::Button1Click()
@@ -331,10 +330,7 @@ void TForm1::ResetHighlight()
             break;
         }
     }
-    for (int i : sundayColumn)
-        DayPanels[i]->setColor(clRed);
-    for (int i : saturdayColumn)
-        DayPanels[i]->setColor(clAqua);
+    paintDesignedFills();
 }
 
 void TForm1::Button4Click()
@@ -356,7 +352,7 @@ void TForm1::Button3Click()
     // The days' errands from one read of the file.
     QStringList sections;
     for (int i = 0; i <= lastHandledIndex; ++i)
-        sections.append(DayPanels[i]->tagSection());
+        sections.append(keyOfTag(DayPanels[i]->Tag));
     const QStringList stored = errands_.errandsOf(sections);
     for (int i = 0; i <= lastHandledIndex; ++i) {
         const qint32 key = DayPanels[i]->Tag;
@@ -370,15 +366,15 @@ void TForm1::Button3Click()
 
 void TForm1::PanelTitleClick(Panel *Sender)
 {
-    // A cell opens the day it shows, as its date key gives it; the fields may have been stepped
-    // since the grid was rendered, so they are not read. The caption is converted for its error
-    // only: an empty cell fails on it and opens nothing.
+    // A cell opens the day the page shows in it; the fields may have been stepped since the grid was
+    // rendered, so they are not read. The caption is converted for its error only: an empty cell
+    // fails on it and opens nothing.
     StrToInt(Sender->caption());
-    const qint32 year = Sender->Tag / 10000;
-    const qint32 month = Sender->Tag / 100 % 100;
-    const qint32 day = Sender->Tag % 100;
-    const QString key = Format("%04d%02d%02d", year, month, day);
-    const QString label = Format("%04d/%02d/%02d", year, month, day);
+    const QDate day = page_.dateAt(int(std::find(DayPanels.begin(), DayPanels.end(), Sender) - DayPanels.begin()));
+    if (!day.isValid())
+        return;
+    const QString key = dayKey(day);
+    const QString label = Format("%04d/%02d/%02d", day.year(), day.month(), day.day());
 
     if (!Form2.settleUnsavedText())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar_rules/month_page.h"
 #include "month_view/panel.h"
 #include "month_view/rokuyo_marks.h"
 
@@ -66,6 +67,16 @@ public:
     // Marks the shown days that hold an errand, from one read of the errand file.
     void showErrandMarks();
 
+    // The page the grid shows: the month of the last rendering that succeeded, or an empty page after
+    // one that failed (or before the first).
+    const MonthPage &shownPage() const { return page_; }
+
+    // Shows the month of `day`: the fields set to it and the grid rendered as カレンダーを見る does.
+    void showMonthOf(QDate day);
+    // Opens `day` in the editor as a click on its cell does (through the question about unsaved
+    // text); nothing when the grid does not show it.
+    void openShownDay(QDate day);
+
     // The context menu, for the program's commands beyond this window's.
     MainWindowMenu &menu() const { return *menu_; }
 
@@ -75,6 +86,8 @@ public:
 
 signals:
     void closed();
+    // The grid shows another page (or the same one again): each rendering ends with it.
+    void pageChanged(const MonthPage &page);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -85,11 +98,14 @@ private:
     void ResetHighlight();
     void stepMonth(int direction);
     void greyEmptyCells();
+    void paintDesignedFills();
+    void pageWasRendered();
 
     ErrandStore &errands_;
     MessageBoxes &boxes_;
     const Clock &clock_;
     TForm2 &Form2;
+    MonthPage page_;
     DayCellAccessibility dayCellAccessibility_;
     TodayFrame *todayFrame_{};
     MonthHeadingLabel *heading_{};

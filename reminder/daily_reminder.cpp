@@ -1,5 +1,6 @@
 #include "reminder/daily_reminder.h"
 
+#include "calendar_rules/day_key.h"
 #include "errand_file/errand_preview.h"
 #include "errand_file/errand_store.h"
 #include "foundation/clock.h"
@@ -41,7 +42,7 @@ void DailyReminder::check()
     const QDate today = now.date();
     const QDateTime todaysMoment(today, settings_.reminderTime());
     if (now >= todaysMoment && settings_.lastReminded() != today) {
-        const QString errand = errands_.errandOf(FormatDateTime(QStringLiteral("yyyymmdd"), today));
+        const QString errand = errands_.errandOf(dayKey(today));
         if (!errand.isEmpty()) {
             settings_.setLastReminded(today);
             notification_.show(titleFor(today), errandPreview(errand));

@@ -1,5 +1,6 @@
 #include "sync/conflict_copies.h"
 
+#include "calendar_rules/day_key.h"
 #include "errand_file/errand_file_path.h"
 #include "errand_file/errand_store.h"
 #include "errand_file/save_refusal.h"
@@ -58,7 +59,7 @@ QMap<QString, QString> errandsByDay(const ErrandStore &store)
 {
     QMap<QString, QString> errands;
     for (const DatedErrand &errand : store.allErrands())
-        errands.insert(errand.day.toString(QStringLiteral("yyyyMMdd")), errand.errand);
+        errands.insert(dayKey(errand.day), errand.errand);
     return errands;
 }
 

@@ -1,5 +1,6 @@
 #include "sync/conflict_copy_window.h"
 
+#include "calendar_rules/day_key.h"
 #include "foundation/text_conversions.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,7 @@ namespace {
 // 「2026年12月15日(火)」: the day as the window and a screen reader name it.
 QString dayName(const QString &section)
 {
-    return FormatDateTime(QStringLiteral("yyyy年m月d日(aaa)"), QDate::fromString(section, QStringLiteral("yyyyMMdd")));
+    return FormatDateTime(QStringLiteral("yyyy年m月d日(aaa)"), dayOfKey(section));
 }
 
 // A read-only text that the keyboard reaches and a screen reader reads, named by what it holds.

@@ -1,5 +1,6 @@
 #include "sync/icalendar_export.h"
 
+#include "calendar_rules/day_key.h"
 #include "foundation/app_error.h"
 
 #include <QDateTime>
@@ -42,7 +43,7 @@ QByteArray icalendarOf(const QList<DatedErrand> &errands, const QDateTime &stamp
             continue;
         QString text = day.errand;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-        const QString uid = day.day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("@hibinowa");
+        const QString uid = dayKey(day.day) + QStringLiteral("@hibinowa");
 
         icalcomponent *event = icalcomponent_new_vevent();
         icalcomponent_add_property(event, icalproperty_new_uid(uid.toUtf8().constData()));

@@ -118,7 +118,7 @@ void ChangesElsewhereTest::marksFollowWithinASecond()
     QCOMPARE(mainWindow->DayPanels[9]->color(), clBtnFace);
     QCOMPARE(mainWindow->edtyear->text(), u"2026"_qs);
     QCOMPARE(mainWindow->edtmon->text(), u"7"_qs);
-    QCOMPARE(mainWindow->DayPanels[1]->shownDate(), QDate(2026, 6, 1));
+    QCOMPARE(mainWindow->shownPage().dateAt(1), QDate(2026, 6, 1));
     QVERIFY(boxes->boxes.isEmpty());
 }
 

@@ -1,8 +1,10 @@
 #include "month_view/month_printout.h"
 #include "window_fixture.h"
 
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,6 +21,8 @@ private slots:
     void pageHoldsTheMonth();
     void longErrandsEndInAnEllipsis();
     void unwritableFileIsReported();
+    void paperHasTheWindowsFills_data();
+    void paperHasTheWindowsFills();
 
 private:
     QString printedText(const PrintedMonth &month);
@@ -104,7 +108,7 @@ void MonthPrintoutTest::pageHoldsTheMonth()
 
     TestProgram program(QDate(2026, 12, 16), errandFile.path());
     renderMonth(*program.Form1, year, month);
-    const std::optional<PrintedMonth> printed = printedMonthOf(program.Form1->DayPanels, program.errands, rokuyo);
+    const std::optional<PrintedMonth> printed = printedMonthOf(program.Form1->shownPage(), program.errands, rokuyo);
     QVERIFY(printed);
     QCOMPARE(printed->errands.size(), days);
 
@@ -130,7 +134,7 @@ void MonthPrintoutTest::pageHoldsTheMonth()
 
 void MonthPrintoutTest::longErrandsEndInAnEllipsis()
 {
-    PrintedMonth month{.year = 2025, .month = 5, .errands = QStringList(31), .showsRokuyo = true};
+    PrintedMonth month{.page = MonthPage(2025, 5), .errands = QStringList(31), .showsRokuyo = true};
     // Twenty lines on the 7th: the cell holds the first few, the last of them ending in "…".
     QStringList lines;
     for (int line = 1; line <= 20; ++line)
@@ -153,8 +157,55 @@ void MonthPrintoutTest::unwritableFileIsReported()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(folder_.filePath(u"no such folder/month.pdf"_qs));
-    const PrintedMonth month{.year = 2025, .month = 5, .errands = QStringList(31), .showsRokuyo = true};
+    const PrintedMonth month{.page = MonthPage(2025, 5), .errands = QStringList(31), .showsRokuyo = true};
     QVERIFY(!printMonth(printer, month));
+}
+
+void MonthPrintoutTest::paperHasTheWindowsFills_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::newRow("May 2025: starts on a Thursday, six rows") << 2025 << 5;
+    QTest::newRow("February 2026: starts on a Sunday, four rows") << 2026 << 2;
+    QTest::newRow("August 2026: starts on a Saturday") << 2026 << 8;
+}
+
+// Each printed cell in the fill the window gives the same cell: the designed colours themselves where
+// they are bright (red Sundays, aqua Saturdays), and one colour on paper for each of the others.
+void MonthPrintoutTest::paperHasTheWindowsFills()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    TestProgram program;
+    renderMonth(*program.Form1, QString::number(year), QString::number(month));
+    const PrintedMonth printed{.page = program.Form1->shownPage(), .errands = {}, .showsRokuyo = false};
+
+    QImage paper(1400, 1000, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    drawMonthPage(painter, QRectF(paper.rect()), printed);
+    painter.end();
+
+    // The layout drawMonthPage uses: a heading, the weekday row, then six rows of cells.
+    const qreal top = paper.height() * (0.08 + 0.045);
+    const qreal cellWidth = paper.width() / 7.0;
+    const qreal cellHeight = (paper.height() - top) / 6;
+    QHash<TColor, QRgb> paperColourOf;
+    for (int index = 0; index < 42; ++index) {
+        // The bottom left corner of an errand-less cell holds nothing but its fill.
+        const QPoint corner(int((index % 7) * cellWidth + 4), int(top + (index / 7 + 1) * cellHeight - 4));
+        const QRgb onPaper = paper.pixel(corner);
+        const TColor inWindow = program.Form1->DayPanels[index]->color();
+        if (inWindow == clRed)
+            QCOMPARE(QColor(onPaper), QColor(Qt::red));
+        else if (inWindow == clAqua)
+            QCOMPARE(QColor(onPaper), QColor(Qt::cyan));
+        const QRgb seen = paperColourOf.value(inWindow, onPaper);
+        QVERIFY2(seen == onPaper, qPrintable(u"cell %1"_qs.arg(index)));
+        paperColourOf.insert(inWindow, onPaper);
+    }
+    // As many colours on paper as in the window: no two fills printed alike.
+    QCOMPARE(QSet<QRgb>(paperColourOf.cbegin(), paperColourOf.cend()).size(), paperColourOf.size());
 }
 
 QTEST_MAIN(MonthPrintoutTest)

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 class MonthViewTest : public QObject {
@@ -33,6 +34,7 @@ private slots:
     void pagingKeysShowMonths();
     void arrowKeysMoveBetweenDays_data();
     void arrowKeysMoveBetweenDays();
+    void pageFollowsEachRendering();
 };
 
 namespace {
@@ -529,6 +531,30 @@ void MonthViewTest::arrowKeysMoveBetweenDays()
     QTest::keyClick(window->DayPanels[from], Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(), window->DayPanels[to]);
     QVERIFY(boxes.boxes.isEmpty());
+}
+
+// The window keeps the page it shows and says when it renders one; stepping the fields alone does not.
+void MonthViewTest::pageFollowsEachRendering()
+{
+    TestProgram program(QDate(2026, 12, 16));
+    TForm1 &window = *program.Form1;
+    QCOMPARE(window.shownPage(), MonthPage(2026, 12));
+    QSignalSpy changed(&window, &TForm1::pageChanged);
+
+    window.Button2Click();
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(window.shownPage(), MonthPage(2026, 12));
+    window.Button5Click();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(window.shownPage(), MonthPage(2027, 1));
+    QCOMPARE(changed.last().at(0).value<MonthPage>(), MonthPage(2027, 1));
+
+    renderMonth(window, u"0"_qs, u"1"_qs);
+    program.boxes.boxes.clear();
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(window.shownPage().isEmpty());
+    // The cells keep the tags of the last month rendered, as a failed rendering leaves them.
+    QCOMPARE(window.DayPanels[5]->Tag, 20270101);
 }
 
 QTEST_MAIN(MonthViewTest)
