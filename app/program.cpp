@@ -90,7 +90,7 @@ void Program::addWindowCommands()
     MainWindowMenu &menu = Form1_->menu();
     menu.addCommand(QStringLiteral("すべての月から探す…"), QKeySequence::Find, [this] { search_->open(); });
     menu.addCommand(QStringLiteral("iCalendar に書き出す…"), QKeySequence(),
-                    [this] { exportErrandsAsIcalendar(Form1_.get(), *errands_); });
+                    [this] { exportErrandsAsIcalendar(Form1_.get(), *errands_, boxes()); });
     addReminderCommands(*Form1_, *reminder_, *tray_, *reminderSettings_, boxes());
 }
 

@@ -1,10 +1,13 @@
 #include "sync/icalendar_export.h"
 
 #include "calendar_rules/day_key.h"
+#include "errand_file/save_refusal.h"
 #include "foundation/app_error.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <libical/ical.h>
 #include <memory>
 
@@ -29,6 +32,34 @@ icaltimetype utcTimeOf(const QDateTime &moment)
     return icaltime_from_timet_with_zone(moment.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
 }
 
+// An errand as the format's TEXT: line breaks as one newline each, and no control characters but the
+// tab (RFC 5545 forbids the others; a NUL would also end the C string libical is handed).
+QString eventText(const QString &errand)
+{
+    QString text = errand;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0x7F; });
+    return text;
+}
+
+// Why the export could not be written, for the second line of the error.
+QString refusalReason(const QString &path, bool shortWrite)
+{
+    if (shortWrite)
+        return SaveRefusal(SaveRefusal::Reason::DiskFull).text();
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        return SaveRefusal(SaveRefusal::Reason::MissingFolder).text();
+    if (!folder.isWritable())
+        return SaveRefusal(SaveRefusal::Reason::NoFolderPermission).text();
+    return SaveRefusal(SaveRefusal::Reason::OtherFailure).text();
+}
+
+[[noreturn]] void throwUnwritable(const QString &path, bool shortWrite)
+{
+    throw AppError(QStringLiteral("%1 に書き込めません\n%2").arg(path, refusalReason(path, shortWrite)));
+}
+
 } // namespace
 
 QByteArray icalendarOf(const QList<DatedErrand> &errands, const QDateTime &stamp)
@@ -41,8 +72,7 @@ QByteArray icalendarOf(const QList<DatedErrand> &errands, const QDateTime &stamp
     for (const DatedErrand &day : errands) {
         if (day.errand.isEmpty() || !day.day.isValid())
             continue;
-        QString text = day.errand;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        const QString text = eventText(day.errand);
         const QString uid = dayKey(day.day) + QStringLiteral("@hibinowa");
 
         icalcomponent *event = icalcomponent_new_vevent();
@@ -61,10 +91,19 @@ QByteArray icalendarOf(const QList<DatedErrand> &errands, const QDateTime &stamp
     return bytes;
 }
 
-void exportIcalendar(const QString &path, const QList<DatedErrand> &errands)
+int exportIcalendar(const QString &path, const QList<DatedErrand> &errands)
 {
+    const QByteArray bytes = icalendarOf(errands, QDateTime::currentDateTimeUtc());
+    // Unbuffered, so that a write the disk cuts short is seen here, not lost in a flush at the commit.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(icalendarOf(errands, QDateTime::currentDateTimeUtc())) < 0 ||
-        !file.commit())
-        throw AppError(QStringLiteral("%1 に書き込めません").arg(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throwUnwritable(path, false);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throwUnwritable(path, true);
+    }
+    if (!file.commit())
+        throwUnwritable(path, false);
+    return int(std::count_if(errands.cbegin(), errands.cend(),
+                             [](const DatedErrand &day) { return !day.errand.isEmpty() && day.day.isValid(); }));
 }

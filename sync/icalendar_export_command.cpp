@@ -2,6 +2,7 @@
 
 #include "errand_file/errand_store.h"
 #include "sync/icalendar_export.h"
+#include "ui_common/message_box.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,11 +18,13 @@ QString askWithDialog(QWidget *owner)
 
 } // namespace
 
-void exportErrandsAsIcalendar(QWidget *owner, const ErrandStore &errands,
+void exportErrandsAsIcalendar(QWidget *owner, const ErrandStore &errands, MessageBoxes &boxes,
                               const std::function<QString(QWidget *owner)> &askPath)
 {
     const QString path = askPath ? askPath(owner) : askWithDialog(owner);
     if (path.isEmpty())
         return;
-    exportIcalendar(path, errands.allErrands());
+    const int days = exportIcalendar(path, errands.allErrands());
+    boxes.showMessageBox(MessageBoxKind::Plain,
+                         QStringLiteral("%1 日分の用事を %2 に書き出しました").arg(days).arg(path));
 }

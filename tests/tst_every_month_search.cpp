@@ -121,9 +121,12 @@ void EveryMonthSearchTest::aHundredYears()
 void EveryMonthSearchTest::exportWritesEveryErrand()
 {
     const QString path = errandFile->path() + u".ics"_qs;
-    exportErrandsAsIcalendar(mainWindow, program->errands, [](QWidget *) { return QString(); });
+    exportErrandsAsIcalendar(mainWindow, program->errands, *boxes, [](QWidget *) { return QString(); });
     QVERIFY(!QFile::exists(path)); // cancelled
-    exportErrandsAsIcalendar(mainWindow, program->errands, [&](QWidget *) { return path; });
+    QVERIFY(boxes->boxes.isEmpty());
+    exportErrandsAsIcalendar(mainWindow, program->errands, *boxes, [&](QWidget *) { return path; });
+    QCOMPARE(boxes->texts(), QStringList{u"3 日分の用事を %1 に書き出しました"_qs.arg(path)});
+    boxes->boxes.clear();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();

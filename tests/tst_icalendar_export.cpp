@@ -1,6 +1,7 @@
 #include "foundation/app_error.h"
 #include "sync/icalendar_export.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <csignal>
 #include <libical/ical.h>
+#include <sys/resource.h>
 
 // The export read back by libical itself and by a second, independent reader (Python's icalendar).
 namespace {
@@ -100,6 +103,10 @@ private slots:
     void secondExportKeepsTheUids();
     void linesAreFoldedAndEndWithCrLf();
     void unwritablePathIsAnError();
+    void controlCharactersAreLeftOut_data();
+    void controlCharactersAreLeftOut();
+    void fullDiskKeepsTheLastExport();
+    void exportSaysHowManyDays();
 };
 
 void IcalendarExportTest::libicalReadsItBack()
@@ -172,7 +179,89 @@ void IcalendarExportTest::unwritablePathIsAnError()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(u"missing/errands.ics"_qs);
-    QVERIFY_THROWS_EXCEPTION(AppError, exportIcalendar(path, sampleErrands()));
+    try {
+        exportIcalendar(path, sampleErrands());
+        QFAIL("no error");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(), path + u" に書き込めません\nファイルを置くフォルダーがありません"_qs);
+    }
+}
+
+void IcalendarExportTest::controlCharactersAreLeftOut_data()
+{
+    QTest::addColumn<QString>("errand");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("a NUL in the middle") << u"歯医者"_qs + QChar(0) + u"の後で買い物"_qs << u"歯医者の後で買い物"_qs
+                                         << u"歯医者の後で買い物"_qs;
+    QTest::newRow("bell, escape and delete")
+        << u"a"_qs + QChar(0x07) + u"b"_qs + QChar(0x1B) + u"c"_qs + QChar(0x7F) + u"d"_qs << u"abcd"_qs << u"abcd"_qs;
+    QTest::newRow("a tab stays") << u"9時\t会議"_qs << u"9時\t会議"_qs << u"9時\t会議"_qs;
+    QTest::newRow("a form feed between lines") << u"一行目\f\r\n二行目"_qs << u"一行目"_qs << u"一行目\n二行目"_qs;
+}
+
+void IcalendarExportTest::controlCharactersAreLeftOut()
+{
+    QFETCH(QString, errand);
+    QFETCH(QString, summary);
+    QFETCH(QString, description);
+    const QByteArray text = icalendarOf({{QDate(2026, 12, 15), errand}}, fixedStamp);
+    for (char c = 0; c < 0x20; ++c)
+        if (c != '\t' && c != '\r' && c != '\n')
+            QVERIFY2(!text.contains(c), qPrintable(QString::number(int(c))));
+    QVERIFY(!text.contains('\x7F'));
+    QString failure;
+    const QList<ReadEvent> events = readWithLibical(text, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0].summary, summary);
+    QCOMPARE(events[0].description, description);
+}
+
+// A disk that fills up in the middle of the export (here: the process's file-size limit) leaves the
+// last export as it was and says why; nothing half-written stays behind.
+void IcalendarExportTest::fullDiskKeepsTheLastExport()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"errands.ics"_qs);
+    const QByteArray lastExport = icalendarOf(sampleErrands(), fixedStamp);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lastExport);
+    }
+    QList<DatedErrand> manyDays;
+    for (QDate day(2026, 1, 1); day.year() == 2026; day = day.addDays(1))
+        manyDays.append({day, u"燃えるゴミ、資源ゴミ、買い物、通院、給料日"_qs});
+    QVERIFY(icalendarOf(manyDays, fixedStamp).size() > 64 * 1024);
+
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 60 * 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString message;
+    try {
+        exportIcalendar(path, manyDays);
+    } catch (const AppError &error) {
+        message = error.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(message, path + u" に書き込めません\nディスクがいっぱいです"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), lastExport);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"errands.ics"_qs});
+}
+
+void IcalendarExportTest::exportSaysHowManyDays()
+{
+    QTemporaryDir folder;
+    // The sample's five days hold four errands and one empty one.
+    QCOMPARE(exportIcalendar(folder.filePath(u"errands.ics"_qs), sampleErrands()), 4);
 }
 
 QTEST_GUILESS_MAIN(IcalendarExportTest)
