@@ -53,6 +53,9 @@ QString SaveRefusal::text() const
         return QStringLiteral("保存の間にほかのプログラムがファイルを書き換え続けました");
     case Reason::InUse:
         return QStringLiteral("ほかのプログラムがこのファイルを使っています。");
+    case Reason::NotFaithfullyConvertible:
+        return QStringLiteral("ファイルに CP932 の文字として読めないバイトがあり、この用事を保存するために"
+                              "ファイルを UTF-16 に書き換えると、ほかの日の用事が変わってしまいます");
     case Reason::OtherFailure:
         break;
     }

@@ -20,6 +20,7 @@ public:
         Unreadable,
         KeptChanging,
         InUse,
+        NotFaithfullyConvertible,
         OtherFailure,
     };
 

@@ -8,6 +8,7 @@
 #include "errand_file/internal/read_buffer.h"
 #include "errand_file/internal/section_pieces.h"
 #include "errand_file/internal/stored_value.h"
+#include "errand_file/save_refusal.h"
 #include "file_attributes.h"
 #include "foundation/app_error.h"
 #include "ini_listing.h"
@@ -89,6 +90,8 @@ private slots:
     void savedBytes_data();
     void savedBytes();
     void emojiTurnsCp932IntoUtf16KeepingOtherErrands();
+    void cp932WithBytesThatAreNoCharacterIsNeverRewritten_data();
+    void cp932WithBytesThatAreNoCharacterIsNeverRewritten();
     void roundTrip_data();
     void roundTrip();
     void firstSaveCreatesTheFile();
@@ -311,6 +314,56 @@ void TestErrandFile::emojiTurnsCp932IntoUtf16KeepingOtherErrands()
     QCOMPARE(file.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者 ～ ①"));
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), QStringLiteral("買い物"));
     QCOMPARE(file.read(QStringLiteral("20260618"), youzi), QStringLiteral("誕生日🎂"));
+}
+
+void TestErrandFile::cp932WithBytesThatAreNoCharacterIsNeverRewritten_data()
+{
+    QTest::addColumn<QByteArray>("otherDay");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    const QString emoji = QStringLiteral("誕生日🎂");
+    const QString twoLines = QStringLiteral("一行目\n二行目");
+    QTest::newRow("an unmapped two-byte code") << QByteArray("\x8E\xC5\x85\x40") << emoji << true;
+    QTest::newRow("a lead byte without its trail") << QByteArray("\x8E\xC5\x82") << twoLines << true;
+    QTest::newRow("A0, kept by the table only as a stand-in") << QByteArray("\x8E\xC5\xA0") << emoji << true;
+    QTest::newRow("FD") << QByteArray("\xFD\x8E\xC5") << twoLines << true;
+    QTest::newRow("80") << QByteArray("\x8E\xC5\x80") << emoji << true;
+    // A character the user defined is a character: it becomes its private-use code in UTF-16.
+    QTest::newRow("a user-defined character") << QByteArray("\x8E\xC5\xF0\x40") << emoji << false;
+    // Nothing to rewrite: the value fits the code page, the odd bytes stay as they are.
+    QTest::newRow("a one-line value CP932 holds")
+        << QByteArray("\x8E\xC5\x85\x40") << QStringLiteral("買い物") << false;
+}
+
+// A save that must rewrite a CP932 file as UTF-16 never turns another day's bytes into stand-ins: a
+// file holding bytes that are no CP932 character is refused such a save, and keeps every byte.
+void TestErrandFile::cp932WithBytesThatAreNoCharacterIsNeverRewritten()
+{
+    QFETCH(QByteArray, otherDay);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    const ErrandFolder folder;
+    // 歯医者 in CP932, then the day's odd bytes.
+    const QByteArray before = QByteArray("[20260616]\r\nYouzi=\x8E\x95\x88\xE3\x8E\xD2\r\n[20260617]\r\nYouzi=") +
+                              otherDay + QByteArray("\r\n");
+    writeBytes(folder.path, before);
+    QCOMPARE(TextEncoding::of(before).kind(), TextEncoding::Kind::Cp932);
+    try {
+        ErrandFile(folder.native).write(QStringLiteral("20260618"), youzi, value);
+        QVERIFY2(!refused, "the save was not refused");
+    } catch (const AppError &error) {
+        QVERIFY2(refused, qPrintable(error.message()));
+        QCOMPARE(error.message(), folder.path + QStringLiteral(" に書き込めません.\n") +
+                                      SaveRefusal(SaveRefusal::Reason::NotFaithfullyConvertible).text());
+        QCOMPARE(fileBytes(folder.path), before);
+        QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
+        return;
+    }
+    ErrandFile file(folder.native);
+    QCOMPARE(file.read(QStringLiteral("20260616"), youzi), QStringLiteral("歯医者"));
+    QCOMPARE(file.read(QStringLiteral("20260618"), youzi),
+             value.contains(u'\n') ? QString(value).replace(u"\n"_qs, u"\r\n"_qs) : value);
+    QCOMPARE(file.read(QStringLiteral("20260617"), youzi), TextEncoding::of(before).decode(otherDay));
 }
 
 void TestErrandFile::roundTrip_data()

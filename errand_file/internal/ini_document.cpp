@@ -1,5 +1,7 @@
 #include "errand_file/internal/ini_document.h"
 
+#include "errand_file/save_refusal.h"
+
 #include <algorithm>
 
 namespace {
@@ -399,6 +401,11 @@ FileSplice IniDocument::withValue(QStringView section, QStringView key, QStringV
         return IniDocument(TextEncoding(TextEncoding::Kind::Utf8WithBom).byteOrderMark() + bytes_)
             .withValue(section, key, value);
     Q_ASSERT(encoding_.kind() == TextEncoding::Kind::Cp932);
+    // Rewritten whole, the file must say in UTF-16 all it said in CP932: bytes that are no character
+    // would become stand-ins in days the save never touched.
+    const std::optional<QString> whole = encoding_.decodeFaithfully(bytes_);
+    if (!whole)
+        throw SaveRefusal(SaveRefusal::Reason::NotFaithfullyConvertible);
     const TextEncoding utf16(TextEncoding::Kind::Utf16Le);
-    return IniDocument(utf16.byteOrderMark() + *utf16.encode(encoding_.decode(bytes_))).withValue(section, key, value);
+    return IniDocument(utf16.byteOrderMark() + *utf16.encode(*whole)).withValue(section, key, value);
 }

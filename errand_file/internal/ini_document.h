@@ -79,10 +79,11 @@ public:
     // header); else the section and the key are appended at the end, after a line break that ends the
     // last line if it had none. New lines end with the file's own line break (CR LF in a new file).
     // A CP932 file that cannot take the text, or that would then read as UTF-8, is rewritten whole as
-    // UTF-16LE with a byte order mark; a UTF-8 file without a byte order mark that would then read as
-    // CP932 (text_encoding.h) gets the UTF-8 mark in front and keeps all its bytes after it. Names
-    // must be single-line, without "]" (section) or "=" (key), and without blanks around them; the
-    // value must hold no line break.
+    // UTF-16LE with a byte order mark (unless it holds bytes that are no CP932 character: then
+    // SaveRefusal(NotFaithfullyConvertible) is thrown, as the rewrite would change untouched days); a UTF-8 file
+    // without a byte order mark that would then read as CP932 (text_encoding.h) gets the UTF-8 mark in front and keeps
+    // all its bytes after it. Names must be single-line, without "]" (section) or "=" (key), and without blanks around
+    // them; the value must hold no line break.
     FileSplice withValue(QStringView section, QStringView key, QStringView value) const;
 
     // What the reader makes of the raw text after "=": blanks around it dropped, then one pair of

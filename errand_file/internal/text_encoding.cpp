@@ -167,6 +167,19 @@ QByteArray TextEncoding::byteOrderMark() const
     return QByteArray();
 }
 
+std::optional<QString> TextEncoding::decodeFaithfully(QByteArrayView bytes) const
+{
+    if (kind_ != Kind::Cp932)
+        return decode(bytes);
+    std::optional<QString> text = cp932_->decodeStrictly(bytes);
+    const auto standIn = [](QChar c) {
+        return c.unicode() == 0x80 || (c.unicode() >= 0xF8F0 && c.unicode() <= 0xF8F3);
+    };
+    if (text && std::any_of(text->cbegin(), text->cend(), standIn))
+        return std::nullopt;
+    return text;
+}
+
 QString TextEncoding::decode(QByteArrayView bytes) const
 {
     switch (kind_) {

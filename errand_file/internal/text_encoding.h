@@ -62,6 +62,10 @@ public:
 
     // Never fails; bytes that are no character read as U+FFFD (UTF-16 keeps lone surrogates).
     QString decode(QByteArrayView bytes) const;
+    // The text when every byte of it is a character of the encoding, so that the text written in
+    // another encoding holds all the file held; nullopt otherwise. Only CP932 can fail: bytes outside
+    // the code page, and the single bytes 80, A0 and FD–FF, which its table keeps only as stand-ins.
+    std::optional<QString> decodeFaithfully(QByteArrayView bytes) const;
     // nullopt when the encoding lacks a character of the text (only CP932 can).
     std::optional<QByteArray> encode(QStringView text) const;
 

@@ -9,6 +9,7 @@
 
 #include "errand_file/internal/ini_document.h"
 #include "errand_file/internal/stored_value.h"
+#include "errand_file/save_refusal.h"
 #include "ini_listing.h"
 
 #include <QString>
@@ -66,7 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         section = QStringLiteral("2026%1").arg(choice % 100, 4, 10, QChar(u'0'));
     const QString key = (choice & 0x80) ? QStringLiteral("yOUZI") : QStringLiteral("Youzi");
 
-    const IniDocument after(appliedSplice(before.withValue(section, key, StoredValue::fromErrand(value))));
+    std::optional<IniDocument> afterSave;
+    try {
+        afterSave.emplace(appliedSplice(before.withValue(section, key, StoredValue::fromErrand(value))));
+    } catch (const SaveRefusal &refusal) {
+        // Only a file that would lose bytes in a rewrite may refuse a value.
+        require(refusal.reason() == SaveRefusal::Reason::NotFaithfullyConvertible, "an unexpected refusal");
+        return 0;
+    }
+    const IniDocument &after = *afterSave;
 
     const std::optional<QString> saved = after.value(section, key);
     require(saved.has_value(), "the saved value is missing");
