@@ -90,8 +90,9 @@ using DayCells = std::array<Panel *, 42>;
 // they show none.
 QDate firstShownDay(const DayCells &cells);
 
-// While one exists, assistive technology sees each day cell as a button with the actions "Press" and
-// "SetFocus". The main window keeps one for its life.
+// While any exists, assistive technology sees each day cell as a button with the actions "Press" and
+// "SetFocus". The main window keeps one for its life; one window going leaves the cells of another in
+// the same process as they were.
 class DayCellAccessibility {
 public:
     DayCellAccessibility();
