@@ -75,10 +75,13 @@ void ErrandStore::tellOfTheSave() const
 
 void ErrandStore::saveMany(const QMap<QString, QString> &errands)
 {
-    if (!path_)
-        throw AppError(QStringLiteral("用事のファイルの場所がわからないため、保存できません"));
+    throwWithoutAPath();
+    // ErrandFile writes nothing for an empty list, and a save that wrote nothing has nobody to tell.
+    if (errands.isEmpty())
+        return;
     QList<std::pair<QString, QString>> sectionValues;
     for (auto day = errands.cbegin(); day != errands.cend(); ++day)
         sectionValues.append({day.key(), day.value()});
     ErrandFile(*path_, buffer_).write(sectionValues, errandKey());
+    tellOfTheSave();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -21,8 +22,8 @@ public:
     }
 
     int fd() const { return fd_; }
-    // Closes it now; false when the system reports an error (a write it could not finish).
-    bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
+    // Closes it now. Returns the error the system reports (a write it could not finish), or 0.
+    int close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
 
 private:
     int fd_;

@@ -15,23 +15,37 @@ bool sameTime(const timespec &a, const timespec &b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Reads `size` bytes from `offset`; false with errno 0 when the file ends first, else with the
-// system's error.
-bool readFully(int fd, char *data, qsizetype size, off_t offset)
+// What a look at an open file gave, with the system's error when it failed.
+struct Look {
+    FileSnapshot::Outcome outcome;
+    int error = 0; // with Unreadable
+};
+
+// Reads `size` bytes from `offset`: Read, Changed when the file ends first, or Unreadable.
+Look readFully(int fd, char *data, qsizetype size, off_t offset)
 {
     while (size > 0) {
         const ssize_t count = ::pread(fd, data, size_t(size), offset);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count < 0)
+            return {FileSnapshot::Outcome::Unreadable, errno};
         if (count == 0)
-            errno = 0;
-        if (count <= 0)
-            return false;
+            return {FileSnapshot::Outcome::Changed};
         data += count;
         size -= count;
         offset += count;
     }
-    return true;
+    return {FileSnapshot::Outcome::Read};
+}
+
+// Read while the open file is of `version`, else Changed, or Unreadable when the system cannot tell.
+Look lookAtVersion(int fd, const FileVersion &version)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
+        return {FileSnapshot::Outcome::Unreadable, errno};
+    return {FileVersion::of(now) == version ? FileSnapshot::Outcome::Read : FileSnapshot::Outcome::Changed};
 }
 
 // What is at a path that could not be opened: a socket, say, cannot be opened at all.
@@ -95,10 +109,7 @@ FileSnapshot FileSnapshot::open(const QByteArray &path)
 
 FileSnapshot::Outcome FileSnapshot::outcomeNow() const
 {
-    struct stat now;
-    if (::fstat(file.fd(), &now) != 0)
-        return Outcome::Unreadable;
-    return FileVersion::of(now) == version ? Outcome::Read : Outcome::Changed;
+    return lookAtVersion(file.fd(), version).outcome;
 }
 
 FileSnapshot::Outcome FileSnapshot::contentOutcomeNow() const
@@ -111,9 +122,7 @@ FileSnapshot::Outcome FileSnapshot::contentOutcomeNow() const
 
 FileSnapshot::Outcome FileSnapshot::readPiece(char *data, qsizetype size, qint64 offset) const
 {
-    if (readFully(file.fd(), data, size, off_t(offset)))
-        return Outcome::Read;
-    return errno == 0 ? Outcome::Changed : Outcome::Unreadable;
+    return readFully(file.fd(), data, size, off_t(offset)).outcome;
 }
 
 FileSnapshot FileSnapshot::take(const QByteArray &path, ReadBuffer &buffer)
@@ -122,16 +131,13 @@ FileSnapshot FileSnapshot::take(const QByteArray &path, ReadBuffer &buffer)
     if (snapshot.outcome != Outcome::Read)
         return snapshot;
     const qsizetype size = qsizetype(snapshot.version.size);
-    if (!readFully(snapshot.file.fd(), buffer.room(size), size, 0)) {
-        // Ending before the size it had when opened, the file changed; else the system failed the read.
-        snapshot.error = errno;
-        snapshot.outcome = snapshot.error == 0 ? Outcome::Changed : Outcome::Unreadable;
-        snapshot.file = FileDescriptor();
-        return snapshot;
-    }
-    snapshot.outcome = snapshot.outcomeNow();
-    if (snapshot.outcome != Outcome::Read) {
-        snapshot.error = snapshot.outcome == Outcome::Unreadable ? errno : 0;
+    // Ending before the size it had when opened, the file changed; so did it when its version moved.
+    Look look = readFully(snapshot.file.fd(), buffer.room(size), size, 0);
+    if (look.outcome == Outcome::Read)
+        look = lookAtVersion(snapshot.file.fd(), snapshot.version);
+    if (look.outcome != Outcome::Read) {
+        snapshot.outcome = look.outcome;
+        snapshot.error = look.error;
         snapshot.file = FileDescriptor();
         return snapshot;
     }
@@ -150,7 +156,7 @@ bool FileSnapshot::stillHolds(const QByteArray &path) const
     std::array<char, 64 * 1024> piece;
     for (qsizetype at = 0; at < bytes.size(); at += qsizetype(piece.size())) {
         const qsizetype size = std::min(qsizetype(piece.size()), bytes.size() - at);
-        if (!readFully(file.fd(), piece.data(), size, off_t(at)) ||
+        if (readFully(file.fd(), piece.data(), size, off_t(at)).outcome != Outcome::Read ||
             std::memcmp(piece.data(), bytes.constData() + at, size_t(size)) != 0)
             return false;
     }

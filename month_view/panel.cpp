@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,16 +56,32 @@ QAccessibleInterface *dayCellAccessibleFactory(const QString &className, QObject
     return nullptr;
 }
 
+// Adds `change` to the number of DayCellAccessibility objects alive in the process and returns the
+// new number. Needs the application object, which every window needs too.
+int changeDayCellAccessibilityOwners(int change)
+{
+    constexpr char owners[] = "hibinowaDayCellAccessibilityOwners";
+    QCoreApplication *application = QCoreApplication::instance();
+    const int count = application->property(owners).toInt() + change;
+    application->setProperty(owners, count);
+    return count;
+}
+
 } // namespace
 
+// The factory list is the process's, and two main windows may live in one process: the factory goes
+// in with the first owner and out with the last. The owners are counted on the application object, as
+// the library keeps no state of its own.
 DayCellAccessibility::DayCellAccessibility()
 {
-    QAccessible::installFactory(dayCellAccessibleFactory);
+    if (changeDayCellAccessibilityOwners(+1) == 1)
+        QAccessible::installFactory(dayCellAccessibleFactory);
 }
 
 DayCellAccessibility::~DayCellAccessibility()
 {
-    QAccessible::removeFactory(dayCellAccessibleFactory);
+    if (changeDayCellAccessibilityOwners(-1) == 0)
+        QAccessible::removeFactory(dayCellAccessibleFactory);
 }
 
 Panel::Panel(QWidget *parent) : QWidget(parent)

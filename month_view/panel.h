@@ -80,8 +80,9 @@ private:
 // The 42 day cells of the main window in reading order: index = row × 7 + column, Sunday is column 0.
 using DayCells = std::array<Panel *, 42>;
 
-// While one exists, assistive technology sees each day cell as a button with the actions "Press" and
-// "SetFocus". The main window keeps one for its life.
+// While any exists, assistive technology sees each day cell as a button with the actions "Press" and
+// "SetFocus". The main window keeps one for its life; one window going leaves the cells of another in
+// the same process as they were.
 class DayCellAccessibility {
 public:
     DayCellAccessibility();

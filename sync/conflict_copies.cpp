@@ -88,18 +88,17 @@ void syncFolder(const QByteArray &folder)
 
 // rename() that fails with EEXIST rather than replace a file at `to`. Where the file system cannot
 // tell (no RENAME_NOREPLACE), a look first leaves only the moment between the look and the rename.
-bool renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+// Returns 0 when renamed, else the system's error.
+int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
 {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
+        return 0;
     if (errno != EINVAL)
-        return false;
+        return errno;
     struct stat status {};
-    if (::lstat(to.constData(), &status) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.constData(), to.constData()) == 0;
+    if (::lstat(to.constData(), &status) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 QString reasonFor(int error)
@@ -149,16 +148,16 @@ std::optional<QByteArray> ConflictCopies::apply(const Plan &plan, const QDateTim
     const QByteArray folder = folderOf(plan.copyPath);
     const QByteArray mergedName = QFile::encodeName(mergedCopyName(plan.copyName, mergedAt));
     // A merged copy of the same name and second (a copy that came again at once) is never replaced.
-    for (int attempt = 1; attempt <= 100; ++attempt) {
+    int error = EEXIST;
+    for (int attempt = 1; attempt <= 100 && error == EEXIST; ++attempt) {
         const QByteArray mergedPath =
             besideIn(folder, attempt == 1 ? mergedName : mergedName + '-' + QByteArray::number(attempt));
-        if (renameWithoutReplacing(plan.copyPath, mergedPath)) {
+        error = renameWithoutReplacing(plan.copyPath, mergedPath);
+        if (error == 0) {
             syncFolder(folder);
             return mergedPath;
         }
-        if (errno != EEXIST)
-            break;
     }
     throw AppError(
-        QStringLiteral("%1 の名前を変えられません.\n%2").arg(QFile::decodeName(plan.copyPath), reasonFor(errno)));
+        QStringLiteral("%1 の名前を変えられません.\n%2").arg(QFile::decodeName(plan.copyPath), reasonFor(error)));
 }

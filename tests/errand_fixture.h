@@ -1,46 +1,11 @@
 #pragma once
 
-// The errand file the program under test uses (the test executable's name with ".INI"), emptied
-// for each test, and seeded with raw bytes where a test needs stored errands.
+// The errand file a test works on: seeded with raw bytes where the test needs stored errands, read
+// back byte for byte, and gone with the test.
 
-#include "errand_file/errand_file_path.h"
-
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-// The system's bytes, as ErrandFile takes them; the test programs live in folders with UTF-8 names.
-inline QByteArray testErrandFilePath()
-{
-    const std::optional<QByteArray> path = errandFilePath();
-    if (!path)
-        qFatal("the test program's own path is unknown");
-    return *path;
-}
-
-inline void removeTestErrandFile()
-{
-    const QString path = testErrandFilePath();
-    if (QFileInfo(path).isDir())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
-}
-
-inline void seedTestErrandFile(const QByteArray &bytes)
-{
-    QFile file(testErrandFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot seed %s", qPrintable(file.fileName()));
-    file.write(bytes);
-}
-
-inline QByteArray testErrandFileBytes()
-{
-    QFile file(testErrandFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // An errand file in a temporary folder of its own, for one test.
 class TestErrandFile {

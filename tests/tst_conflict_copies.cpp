@@ -5,6 +5,7 @@
 
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_store.h"
+#include "foundation/app_error.h"
 #include "sync/conflict_copies.h"
 #include "test_files.h"
 
@@ -139,6 +140,7 @@ private slots:
     void manyDaysAdded();
     void keepingThisEverywhereLeavesTheFileAlone();
     void mergedCopyOfTheSameNameIsNotReplaced();
+    void copyStaysWhenEveryMergedNameIsTaken();
     void planOutdatedByASaveChangesNothing_data();
     void planOutdatedByASaveChangesNothing();
     void mergeKilledDuringItsSave_data();
@@ -313,6 +315,27 @@ void TestConflictCopies::mergedCopyOfTheSameNameIsNotReplaced()
     QCOMPARE(fileBytes(folder.dir.filePath(taken)), QByteArray("the first merge's copy"));
     QCOMPARE(fileBytes(folder.dir.filePath(taken + u"-2"_qs)), copyBytes);
     QCOMPARE(fileBytes(folder.file), fixture(QStringLiteral("utf8.keep_this.ini")));
+}
+
+// A hundred merged copies of the same name and second: the copy is not put aside, and the user is told
+// why.
+void TestConflictCopies::copyStaysWhenEveryMergedNameIsTaken()
+{
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    const QString taken = syncthingCopy + u".merged-20261215-130405"_qs;
+    for (int attempt = 1; attempt <= 100; ++attempt)
+        folder.put(attempt == 1 ? taken : taken + u'-' + QString::number(attempt), "an earlier merge's copy");
+    const QString copy = folder.put(syncthingCopy, fixture(QStringLiteral("utf8.copy.ini")));
+    const ConflictCopies::Plan plan = folder.copies.plan(QFile::encodeName(copy));
+    try {
+        folder.copies.apply(plan, mergedAt);
+        QFAIL("the copy was put aside under a taken name");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(), copy + u" の名前を変えられません.\nシステムが書き込みを拒みました"_qs);
+    }
+    QCOMPARE(fileBytes(copy), fixture(QStringLiteral("utf8.copy.ini")));
+    QCOMPARE(entries(folder.dir.path()).size(), 102);
 }
 
 void TestConflictCopies::planOutdatedByASaveChangesNothing_data()

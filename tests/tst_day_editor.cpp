@@ -2,8 +2,8 @@
 #include "errand_fixture.h"
 #include "window_fixture.h"
 
-
 #include <QAccessible>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -132,7 +132,8 @@ void DayEditorTest::yearBelowOneThousandOpensItsOwnSection()
 {
     // "-5" renders June of the year 5; its cells open that year's days.
     renderMonth(*mainWindow, u"-5"_qs, u"6"_qs);
-    Panel *cell = *std::find_if(mainWindow->DayPanels.begin(), mainWindow->DayPanels.end(), [](Panel *p) { return p->caption() == u"16"_qs; });
+    Panel *cell = *std::find_if(mainWindow->DayPanels.begin(), mainWindow->DayPanels.end(),
+                                [](Panel *p) { return p->caption() == u"16"_qs; });
     QTest::mouseClick(cell, Qt::LeftButton);
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(Form2->lblDay->text(), u"0005/06/16"_qs);
@@ -213,7 +214,7 @@ void DayEditorTest::refusedSaveKeepsTheText()
 
     QCOMPARE(boxes->texts(),
              QStringList{errandFile->path() + u" に書き込めません.\n"
-                                                u"同じ名前のフォルダーか、通常のファイルでないものがあります."_qs});
+                                              u"同じ名前のフォルダーか、通常のファイルでないものがあります."_qs});
     QCOMPARE(Form2->Memo->toPlainText(), u"大事な用事"_qs);
 }
 

@@ -77,7 +77,7 @@ struct ErrandFolder {
 
 } // namespace
 
-class TestErrandFile : public QObject {
+class ErrandFileTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -124,7 +124,7 @@ private slots:
     void saveRefusedWhenTheFileKeepsChanging();
 };
 
-void TestErrandFile::readingRules_data()
+void ErrandFileTest::readingRules_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
@@ -177,7 +177,7 @@ void TestErrandFile::readingRules_data()
                                  << "Other" << missing;
 }
 
-void TestErrandFile::readingRules()
+void ErrandFileTest::readingRules()
 {
     QFETCH(QString, section);
     QFETCH(QString, key);
@@ -191,7 +191,7 @@ void TestErrandFile::readingRules()
     QCOMPARE(file.read(days, key, fallback).at(1), value.value_or(fallback));
 }
 
-void TestErrandFile::lineEnds_data()
+void ErrandFileTest::lineEnds_data()
 {
     QTest::addColumn<QString>("fixtureName");
     QTest::newRow("CR LF") << "line_ends_crlf.ini";
@@ -200,7 +200,7 @@ void TestErrandFile::lineEnds_data()
     QTest::newRow("mixed") << "line_ends_mixed.ini";
 }
 
-void TestErrandFile::lineEnds()
+void ErrandFileTest::lineEnds()
 {
     QFETCH(QString, fixtureName);
     const ErrandFolder folder(fixtureName);
@@ -209,7 +209,7 @@ void TestErrandFile::lineEnds()
     QCOMPARE(file.read(QStringLiteral("20260102"), youzi), QStringLiteral("two"));
 }
 
-void TestErrandFile::encodingsRead_data()
+void ErrandFileTest::encodingsRead_data()
 {
     QTest::addColumn<QString>("fixtureName");
     QTest::addColumn<QString>("expected");
@@ -228,7 +228,7 @@ void TestErrandFile::encodingsRead_data()
         << "cp932_looks_utf8_kanji.ini" << QStringLiteral("燿ア");
 }
 
-void TestErrandFile::encodingsRead()
+void ErrandFileTest::encodingsRead()
 {
     QFETCH(QString, fixtureName);
     QFETCH(QString, expected);
@@ -239,7 +239,7 @@ void TestErrandFile::encodingsRead()
     QCOMPARE(file.read(day, youzi), expected);
 }
 
-void TestErrandFile::savedBytes_data()
+void ErrandFileTest::savedBytes_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("section");
@@ -293,7 +293,7 @@ void TestErrandFile::savedBytes_data()
                                      << "20260103" << QStringLiteral("three") << "line_ends_cr.appended.ini";
 }
 
-void TestErrandFile::savedBytes()
+void ErrandFileTest::savedBytes()
 {
     QFETCH(QString, before);
     QFETCH(QString, section);
@@ -305,7 +305,7 @@ void TestErrandFile::savedBytes()
     QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
 }
 
-void TestErrandFile::emojiTurnsCp932IntoUtf16KeepingOtherErrands()
+void ErrandFileTest::emojiTurnsCp932IntoUtf16KeepingOtherErrands()
 {
     const ErrandFolder folder(QStringLiteral("cp932.ini"));
     ErrandFile(folder.native).write(QStringLiteral("20260618"), youzi, QStringLiteral("誕生日🎂"));
@@ -316,7 +316,7 @@ void TestErrandFile::emojiTurnsCp932IntoUtf16KeepingOtherErrands()
     QCOMPARE(file.read(QStringLiteral("20260618"), youzi), QStringLiteral("誕生日🎂"));
 }
 
-void TestErrandFile::cp932WithBytesThatAreNoCharacterIsNeverRewritten_data()
+void ErrandFileTest::cp932WithBytesThatAreNoCharacterIsNeverRewritten_data()
 {
     QTest::addColumn<QByteArray>("otherDay");
     QTest::addColumn<QString>("value");
@@ -337,7 +337,7 @@ void TestErrandFile::cp932WithBytesThatAreNoCharacterIsNeverRewritten_data()
 
 // A save that must rewrite a CP932 file as UTF-16 never turns another day's bytes into stand-ins: a
 // file holding bytes that are no CP932 character is refused such a save, and keeps every byte.
-void TestErrandFile::cp932WithBytesThatAreNoCharacterIsNeverRewritten()
+void ErrandFileTest::cp932WithBytesThatAreNoCharacterIsNeverRewritten()
 {
     QFETCH(QByteArray, otherDay);
     QFETCH(QString, value);
@@ -366,7 +366,7 @@ void TestErrandFile::cp932WithBytesThatAreNoCharacterIsNeverRewritten()
     QCOMPARE(file.read(QStringLiteral("20260617"), youzi), TextEncoding::of(before).decode(otherDay));
 }
 
-void TestErrandFile::roundTrip_data()
+void ErrandFileTest::roundTrip_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("value");
@@ -420,7 +420,7 @@ void TestErrandFile::roundTrip_data()
     }
 }
 
-void TestErrandFile::roundTrip()
+void ErrandFileTest::roundTrip()
 {
     QFETCH(QString, before);
     QFETCH(QString, value);
@@ -435,7 +435,7 @@ void TestErrandFile::roundTrip()
         QCOMPARE(file.read(keptDay, youzi), keptErrand);
 }
 
-void TestErrandFile::firstSaveCreatesTheFile()
+void ErrandFileTest::firstSaveCreatesTheFile()
 {
     const ErrandFolder folder;
     QCOMPARE(ErrandFile(folder.native).read(QStringLiteral("20260616"), youzi), QString());
@@ -446,7 +446,7 @@ void TestErrandFile::firstSaveCreatesTheFile()
 }
 
 // The path goes to the system as the bytes it was given: 日本 in EUC-JP, which no decoding would keep.
-void TestErrandFile::folderWhoseNameIsNotUtf8()
+void ErrandFileTest::folderWhoseNameIsNotUtf8()
 {
     const ErrandFolder root;
     const QByteArray folder = QFile::encodeName(root.dir.path()) + "/\xC6\xFC\xCB\xDC";
@@ -464,7 +464,7 @@ void TestErrandFile::folderWhoseNameIsNotUtf8()
     QCOMPARE(qint64(status.st_size), qint64(QByteArray("[20260616]\r\nYouzi=歯医者\r\n").size()));
 }
 
-void TestErrandFile::savingTwiceKeepsOneSectionWithOneKey()
+void ErrandFileTest::savingTwiceKeepsOneSectionWithOneKey()
 {
     const ErrandFolder folder;
     ErrandFile(folder.native).write(QStringLiteral("20260616"), youzi, QStringLiteral("一回目"));
@@ -472,7 +472,7 @@ void TestErrandFile::savingTwiceKeepsOneSectionWithOneKey()
     QCOMPARE(fileBytes(folder.path), QByteArray("[20260616]\r\nYouzi=二回目\r\n"));
 }
 
-void TestErrandFile::eachReadSeesTheFileAsItIsNow()
+void ErrandFileTest::eachReadSeesTheFileAsItIsNow()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     ErrandFile file(folder.native);
@@ -483,7 +483,7 @@ void TestErrandFile::eachReadSeesTheFileAsItIsNow()
 
 // Lookups read a file of any size through one piece of the buffer, the same memory each time; a save
 // takes room for the whole file, and the lookups after it read through the front of that room.
-void TestErrandFile::lookupsKeepTheBufferAtOnePiece()
+void ErrandFileTest::lookupsKeepTheBufferAtOnePiece()
 {
     const ErrandFolder folder;
     QByteArray bytes;
@@ -505,7 +505,7 @@ void TestErrandFile::lookupsKeepTheBufferAtOnePiece()
 }
 
 // However small the pieces, a file reads as the whole of it does at once.
-void TestErrandFile::piecesReadAsTheWholeFile_data()
+void ErrandFileTest::piecesReadAsTheWholeFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray longValue = QByteArray("Youzi=") + QString(200, QChar(u'長')).toUtf8() + "\r\n";
@@ -531,7 +531,7 @@ void TestErrandFile::piecesReadAsTheWholeFile_data()
     QTest::newRow("empty") << QByteArray();
 }
 
-void TestErrandFile::piecesReadAsTheWholeFile()
+void ErrandFileTest::piecesReadAsTheWholeFile()
 {
     QFETCH(QByteArray, bytes);
     const ErrandFolder folder;
@@ -558,7 +558,7 @@ void TestErrandFile::piecesReadAsTheWholeFile()
 
 // What another program does to the file while it is read piece by piece: renaming a new file over it
 // leaves the opened file whole, so the read stands; a change to the opened file's content does not.
-void TestErrandFile::changeDuringAReadOfPieces_data()
+void ErrandFileTest::changeDuringAReadOfPieces_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<FileSnapshot::Outcome>("outcome");
@@ -567,7 +567,7 @@ void TestErrandFile::changeDuringAReadOfPieces_data()
     QTest::newRow("a line appended") << "append" << FileSnapshot::Outcome::Changed;
 }
 
-void TestErrandFile::changeDuringAReadOfPieces()
+void ErrandFileTest::changeDuringAReadOfPieces()
 {
     QFETCH(QString, change);
     QFETCH(FileSnapshot::Outcome, outcome);
@@ -600,7 +600,7 @@ void TestErrandFile::changeDuringAReadOfPieces()
         QCOMPARE(seen, QStringList{QStringLiteral("買い物")});
 }
 
-void TestErrandFile::readAfterWriteSeesTheSave()
+void ErrandFileTest::readAfterWriteSeesTheSave()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     ErrandFile file(folder.native);
@@ -612,7 +612,7 @@ void TestErrandFile::readAfterWriteSeesTheSave()
 
 // Refusals the system makes even to the superuser. Those that need permission bits to bite are in
 // tst_errand_file_processes, which runs the save as another user.
-void TestErrandFile::refusedSave_data()
+void ErrandFileTest::refusedSave_data()
 {
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("reason");
@@ -630,7 +630,7 @@ void TestErrandFile::refusedSave_data()
     QTest::newRow("file above 1 GiB") << "too large" << QStringLiteral("ファイルが 1 GiB を超えています");
 }
 
-void TestErrandFile::refusedSave()
+void ErrandFileTest::refusedSave()
 {
     QFETCH(QString, obstacle);
     QFETCH(QString, reason);
@@ -683,7 +683,7 @@ void TestErrandFile::refusedSave()
 
 // The reader takes files up to 1 GiB; a save must not make one it would refuse. The file is sparse and
 // the edit adds one byte without parsing it.
-void TestErrandFile::saveRefusedThatWouldPassTheSizeLimit()
+void ErrandFileTest::saveRefusedThatWouldPassTheSizeLimit()
 {
     const ErrandFolder folder;
     writeBytes(folder.path, QByteArray());
@@ -704,7 +704,7 @@ void TestErrandFile::saveRefusedThatWouldPassTheSizeLimit()
 
 // A read-only file system refuses even the superuser, and the reason says so rather than blaming the
 // file. Needs a file system mounted for the test, which only the superuser can do.
-void TestErrandFile::saveRefusedOnReadOnlyFileSystem()
+void ErrandFileTest::saveRefusedOnReadOnlyFileSystem()
 {
     if (::geteuid() != 0)
         QSKIP("mounting a read-only file system takes the superuser");
@@ -742,7 +742,7 @@ void TestErrandFile::saveRefusedOnReadOnlyFileSystem()
 
 // Another process holds the folder's lock and does not let go: the save waits a while, then is
 // refused instead of freezing the program.
-void TestErrandFile::saveRefusedWhileAnotherProcessHoldsTheLock()
+void ErrandFileTest::saveRefusedWhileAnotherProcessHoldsTheLock()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     QProcess holder;
@@ -771,7 +771,7 @@ void TestErrandFile::saveRefusedWhileAnotherProcessHoldsTheLock()
     QCOMPARE(fileBytes(folder.path), fixture(QStringLiteral("utf8.ini")));
 }
 
-void TestErrandFile::linkStaysALink()
+void ErrandFileTest::linkStaysALink()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     const QString link = folder.dir.filePath(QStringLiteral("link.INI"));
@@ -783,7 +783,7 @@ void TestErrandFile::linkStaysALink()
 
 // Everything the new version of the file must have of the old one: its mode, its owner (when the
 // superuser saves), its ACL and its user attributes; and nothing the folder would give a new file.
-void TestErrandFile::attributesAreKept_data()
+void ErrandFileTest::attributesAreKept_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("owner");
@@ -799,7 +799,7 @@ void TestErrandFile::attributesAreKept_data()
         << 0600 << -1 << QString() << QByteArray() << QStringLiteral("u:nobody:rwx");
 }
 
-void TestErrandFile::attributesAreKept()
+void ErrandFileTest::attributesAreKept()
 {
     QFETCH(int, mode);
     QFETCH(int, owner);
@@ -822,7 +822,7 @@ void TestErrandFile::attributesAreKept()
     QCOMPARE(fileAttributes(folder.native), attributes);
 }
 
-void TestErrandFile::unreadableFileReadsAsMissing_data()
+void ErrandFileTest::unreadableFileReadsAsMissing_data()
 {
     QTest::addColumn<QString>("obstacle");
     QTest::newRow("folder") << "folder";
@@ -830,7 +830,7 @@ void TestErrandFile::unreadableFileReadsAsMissing_data()
     QTest::newRow("file above 1 GiB") << "too large";
 }
 
-void TestErrandFile::unreadableFileReadsAsMissing()
+void ErrandFileTest::unreadableFileReadsAsMissing()
 {
     QFETCH(QString, obstacle);
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
@@ -849,7 +849,7 @@ void TestErrandFile::unreadableFileReadsAsMissing()
 
 // A file with nothing but ASCII is UTF-8, so the program's own file keeps the encoding it was
 // created in through its first Japanese errand and its first errand of several lines.
-void TestErrandFile::fileCreatedByTheProgramStaysUtf8()
+void ErrandFileTest::fileCreatedByTheProgramStaysUtf8()
 {
     const ErrandFolder folder;
     ErrandFile(folder.native).write(QStringLiteral("20260615"), youzi, QStringLiteral("dentist"));
@@ -861,7 +861,7 @@ void TestErrandFile::fileCreatedByTheProgramStaysUtf8()
 }
 
 // Names that differ only in characters other than ASCII are as different as any others.
-void TestErrandFile::namesDifferingOnlyInOtherCharacters()
+void ErrandFileTest::namesDifferingOnlyInOtherCharacters()
 {
     const ErrandFolder folder;
     QString text;
@@ -874,7 +874,7 @@ void TestErrandFile::namesDifferingOnlyInOtherCharacters()
     QCOMPARE(file.read(QStringLiteral("予定%1").arg(QChar(0x4E00 + 2000)), youzi), QString());
 }
 
-void TestErrandFile::filesBesideTheErrandFile_data()
+void ErrandFileTest::filesBesideTheErrandFile_data()
 {
     QTest::addColumn<QStringList>("removed");
     QTest::addColumn<QStringList>("kept");
@@ -891,7 +891,7 @@ void TestErrandFile::filesBesideTheErrandFile_data()
         << QStringList() << QStringList{QStringLiteral("hibinowa.INI.lock")};
 }
 
-void TestErrandFile::filesBesideTheErrandFile()
+void ErrandFileTest::filesBesideTheErrandFile()
 {
     QFETCH(QStringList, removed);
     QFETCH(QStringList, kept);
@@ -910,7 +910,7 @@ void TestErrandFile::filesBesideTheErrandFile()
 // What a save compares just before its rename. A program that rewrites the file in place stamps its
 // times when its write starts, so a read during that write can see the times of the finished write and
 // a mix of the old and the new bytes: such a torn read differs from the file in its bytes alone.
-void TestErrandFile::snapshotStillHolds_data()
+void ErrandFileTest::snapshotStillHolds_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("holds");
@@ -924,7 +924,7 @@ void TestErrandFile::snapshotStillHolds_data()
     QTest::newRow("created meanwhile") << "created" << false;
 }
 
-void TestErrandFile::snapshotStillHolds()
+void ErrandFileTest::snapshotStillHolds()
 {
     QFETCH(QString, change);
     QFETCH(bool, holds);
@@ -960,7 +960,7 @@ void TestErrandFile::snapshotStillHolds()
 
 // Another program rewrites the file in place after the save has read it: the save starts over from
 // the new content instead of renaming a copy of the old one over it.
-void TestErrandFile::saveStartsOverWhenTheFileChangesMeanwhile()
+void ErrandFileTest::saveStartsOverWhenTheFileChangesMeanwhile()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     const QByteArray rewritten = fixture(QStringLiteral("utf8.appended.ini"));
@@ -976,7 +976,7 @@ void TestErrandFile::saveStartsOverWhenTheFileChangesMeanwhile()
     QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
 }
 
-void TestErrandFile::saveRefusedWhenTheFileKeepsChanging()
+void ErrandFileTest::saveRefusedWhenTheFileKeepsChanging()
 {
     const ErrandFolder folder(QStringLiteral("utf8.ini"));
     QByteArray other = "[other]\r\n";
@@ -997,5 +997,5 @@ void TestErrandFile::saveRefusedWhenTheFileKeepsChanging()
     QCOMPARE(folder.entries(), QStringList{QStringLiteral("hibinowa.INI")});
 }
 
-QTEST_GUILESS_MAIN(TestErrandFile)
+QTEST_GUILESS_MAIN(ErrandFileTest)
 #include "tst_errand_file.moc"

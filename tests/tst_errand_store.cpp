@@ -14,6 +14,8 @@ private slots:
     void everyDay();
     void savesOnlyOverTheErrandOpened_data();
     void savesOnlyOverTheErrandOpened();
+    void savesManyDaysAndTellsOfAWrite_data();
+    void savesManyDaysAndTellsOfAWrite();
     void unknownFileReadsNothingAndRefusesSaves();
 };
 
@@ -101,6 +103,44 @@ void ErrandStoreTest::savesOnlyOverTheErrandOpened()
     QCOMPARE(told, after.isEmpty() ? 0 : 1);
 }
 
+void ErrandStoreTest::savesManyDaysAndTellsOfAWrite_data()
+{
+    QTest::addColumn<QByteArray>("before");   // empty: no file
+    QTest::addColumn<QStringList>("errands"); // yyyyMMdd=errand
+    QTest::addColumn<QByteArray>("after");    // empty: no file
+
+    const QByteArray file("; memo\r\n[20261215]\r\nYouzi=a\r\n");
+    QTest::newRow("two days") << file << QStringList{u"20261216=b"_qs, u"20261215=new"_qs}
+                              << QByteArray("; memo\r\n[20261215]\r\nYouzi=new\r\n[20261216]\r\nYouzi=b\r\n");
+    QTest::newRow("one day, no file yet")
+        << QByteArray() << QStringList{u"20261215=a"_qs} << QByteArray("[20261215]\r\nYouzi=a\r\n");
+    QTest::newRow("nothing to save") << file << QStringList() << file;
+    QTest::newRow("nothing to save, no file") << QByteArray() << QStringList() << QByteArray();
+}
+
+// Those told after a save (the errand file's watcher, the tray's tooltip) hear of a save of many days
+// as of one, and of nothing when nothing was written.
+void ErrandStoreTest::savesManyDaysAndTellsOfAWrite()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, errands);
+    QFETCH(QByteArray, after);
+
+    TestErrandFile file;
+    if (!before.isEmpty())
+        file.seed(before);
+    QMap<QString, QString> byDay;
+    for (const QString &day : errands)
+        byDay.insert(day.section(u'=', 0, 0), day.section(u'=', 1));
+    ErrandStore store(file.path());
+    int told = 0;
+    store.addAfterSave([&] { ++told; });
+    store.saveMany(byDay);
+    QCOMPARE(file.exists(), !after.isEmpty());
+    QCOMPARE(file.bytes(), after);
+    QCOMPARE(told, errands.isEmpty() ? 0 : 1);
+}
+
 void ErrandStoreTest::unknownFileReadsNothingAndRefusesSaves()
 {
     ErrandStore store(std::nullopt);
@@ -110,6 +150,7 @@ void ErrandStoreTest::unknownFileReadsNothingAndRefusesSaves()
     QVERIFY(store.allErrands().isEmpty());
     QVERIFY_THROWS_EXCEPTION(AppError, store.save(u"20261215"_qs, u"どこにも書かない"_qs));
     QVERIFY_THROWS_EXCEPTION(AppError, store.saveIfStill(u"20261215"_qs, QString(), u"どこにも書かない"_qs));
+    QVERIFY_THROWS_EXCEPTION(AppError, store.saveMany({{u"20261215"_qs, u"どこにも書かない"_qs}}));
 }
 
 QTEST_GUILESS_MAIN(ErrandStoreTest)

@@ -30,6 +30,8 @@ private slots:
     void numbersReadOnEveryFill_data();
     void numbersReadOnEveryFill();
     void cellsAreButtonsToAssistiveTechnology();
+    void cellsStayButtonsWhenAnotherWindowGoes_data();
+    void cellsStayButtonsWhenAnotherWindowGoes();
     void windowsCarryTheProgramIcon();
 
 private:
@@ -292,6 +294,35 @@ void MonthAtAGlanceTest::cellsAreButtonsToAssistiveTechnology()
     cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(Form2->isVisible());
     QCOMPARE(Form2->lblDay->text(), u"2026/12/16"_qs);
+}
+
+void MonthAtAGlanceTest::cellsStayButtonsWhenAnotherWindowGoes_data()
+{
+    QTest::addColumn<bool>("firstGoes");
+    QTest::newRow("the first window goes") << true;
+    QTest::newRow("the second window goes") << false;
+}
+
+// Two main windows in one process, each with its own program, as the tests make them. The cells are
+// asked after another month is shown, so that those whose day came only then are asked afresh.
+void MonthAtAGlanceTest::cellsStayButtonsWhenAnotherWindowGoes()
+{
+    QFETCH(bool, firstGoes);
+
+    auto first = std::make_unique<TestProgram>();
+    auto second = std::make_unique<TestProgram>();
+    (firstGoes ? first : second).reset();
+    TForm1 *staying = (firstGoes ? second : first)->Form1;
+    renderMonth(*staying, u"2026"_qs, u"11"_qs); // from Sunday the 1st: the first cell shows a day now
+
+    const QStringList actions{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()};
+    for (Panel *cell : staying->DayPanels) {
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(cell);
+        QVERIFY(spoken);
+        QVERIFY2(spoken->role() == QAccessible::Button && spoken->actionInterface() &&
+                     spoken->actionInterface()->actionNames() == actions,
+                 qPrintable(cell->objectName()));
+    }
 }
 
 void MonthAtAGlanceTest::windowsCarryTheProgramIcon()

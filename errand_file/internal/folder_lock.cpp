@@ -11,17 +11,22 @@ namespace {
 
 constexpr auto longestPause = std::chrono::milliseconds(50);
 
-} // namespace
-
-FolderLock::FolderLock(const QByteArray &folder, std::chrono::milliseconds wait)
-    : folder_(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+FileDescriptor openFolder(const QByteArray &folder)
 {
-    if (folder_.fd() < 0) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         // Only reading opens a folder; being allowed to write into it alone would not do.
         if (errno == EACCES)
             throw SaveRefusal(SaveRefusal::Reason::UnreadableFolder);
         SaveRefusal::throwFor(errno);
     }
+    return FileDescriptor(fd);
+}
+
+} // namespace
+
+FolderLock::FolderLock(const QByteArray &folder, std::chrono::milliseconds wait) : folder_(openFolder(folder))
+{
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
     while (::flock(folder_.fd(), LOCK_EX | LOCK_NB) != 0) {

@@ -142,8 +142,10 @@ void TemporaryFile::write(QByteArrayView bytes)
 
 void TemporaryFile::flushAndClose()
 {
-    if (::fdatasync(file_.fd()) != 0 || !file_.close())
+    if (::fdatasync(file_.fd()) != 0)
         SaveRefusal::throwFor(errno);
+    if (const int error = file_.close())
+        SaveRefusal::throwFor(error);
 }
 
 void TemporaryFile::renameTo(const QByteArray &name)
