@@ -370,17 +370,21 @@ void TForm1::Button3Click()
 
 void TForm1::PanelTitleClick(Panel *Sender)
 {
-    // A cell opens the day it shows, as its date key gives it; the fields may have been stepped
-    // since the grid was rendered, so they are not read. The caption is converted for its error
-    // only: an empty cell fails on it and opens nothing.
+    // The caption is converted for its error only: an empty cell fails on it and opens nothing.
     StrToInt(Sender->caption());
-    const qint32 year = Sender->Tag / 10000;
-    const qint32 month = Sender->Tag / 100 % 100;
-    const qint32 day = Sender->Tag % 100;
-    const QString key = Format("%04d%02d%02d", year, month, day);
-    const QString label = Format("%04d/%02d/%02d", year, month, day);
-
     if (!Form2.settleUnsavedText())
         return;
+    openDayOf(Sender);
+}
+
+void TForm1::openDayOf(const Panel *cell)
+{
+    // A cell opens the day it shows, as its date key gives it; the fields may have been stepped
+    // since the grid was rendered, so they are not read.
+    const qint32 year = cell->Tag / 10000;
+    const qint32 month = cell->Tag / 100 % 100;
+    const qint32 day = cell->Tag % 100;
+    const QString key = Format("%04d%02d%02d", year, month, day);
+    const QString label = Format("%04d/%02d/%02d", year, month, day);
     Form2.openDay(label, key, errands_.errandOf(key));
 }

@@ -62,6 +62,11 @@ public:
     void Button4Click(); // 用事リセット
     void Button5Click(); // カレンダーを見る
     void PanelTitleClick(Panel *Sender);
+    // What a cell's click does once the editor's unsaved text is settled: opens the day `cell` shows.
+    void openDayOf(const Panel *cell);
+
+    // The day editor the cells open days in.
+    TForm2 &dayEditor() const { return Form2; }
 
     // Marks the shown days that hold an errand, from one read of the errand file.
     void showErrandMarks();
