@@ -34,18 +34,45 @@ std::optional<QString> utf8Name(const QByteArray &name)
     return text;
 }
 
-QMap<QString, QByteArray> folderEntries(const QByteArray &folder)
+QList<QByteArray> folderEntries(const QByteArray &folder)
 {
-    QMap<QString, QByteArray> entries;
+    QList<QByteArray> entries;
     const std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.constData()), ::closedir);
     if (!directory)
         return entries;
-    while (const dirent *entry = ::readdir(directory.get())) {
-        const QByteArray name(entry->d_name);
-        if (const std::optional<QString> text = utf8Name(name))
-            entries.insert(*text, name);
-    }
+    while (const dirent *entry = ::readdir(directory.get()))
+        entries.append(QByteArray(entry->d_name));
     return entries;
+}
+
+// The names that are valid UTF-8, decoded, with their bytes.
+QMap<QString, QByteArray> utf8Names(const QList<QByteArray> &names)
+{
+    QMap<QString, QByteArray> decoded;
+    for (const QByteArray &name : names)
+        if (const std::optional<QString> text = utf8Name(name))
+            decoded.insert(*text, name);
+    return decoded;
+}
+
+bool isExecutableRegularFile(const QByteArray &path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+// Whether the file `name` in `folder` is the errand file of another executable there: a copy of the
+// program renamed as a sync tool names a conflict copy ("hibinowa (conflicted copy 2026-12-15
+// 101112)") keeps its own errands under a copy's name, and they are not this program's to merge. A
+// link is not such an executable: the kernel starts the file it leads to, whose errand file is
+// beside that.
+bool isAnotherExecutablesErrandFile(const QByteArray &folder, const QByteArray &name, const QList<QByteArray> &entries)
+{
+    for (const QByteArray &entry : entries)
+        if (entry != name && errandFilePathFor(entry) == name && isExecutableRegularFile(besideIn(folder, entry)))
+            return true;
+    return false;
 }
 
 bool isReadableRegularFile(const QByteArray &path)
@@ -121,10 +148,11 @@ QList<QByteArray> ConflictCopies::find() const
     if (!fileName)
         return copies;
     const QByteArray folder = folderOf(*errandFilePath_);
-    const QMap<QString, QByteArray> entries = folderEntries(folder);
-    for (const QString &name : conflictCopyNames(*fileName, entries.keys())) {
-        const QByteArray path = besideIn(folder, entries.value(name));
-        if (isReadableRegularFile(path))
+    const QList<QByteArray> entries = folderEntries(folder);
+    const QMap<QString, QByteArray> names = utf8Names(entries);
+    for (const QString &name : conflictCopyNames(*fileName, names.keys())) {
+        const QByteArray path = besideIn(folder, names.value(name));
+        if (isReadableRegularFile(path) && !isAnotherExecutablesErrandFile(folder, names.value(name), entries))
             copies.append(path);
     }
     return copies;

@@ -29,7 +29,9 @@ public:
     explicit ConflictCopies(std::optional<QByteArray> errandFilePath) : errandFilePath_(std::move(errandFilePath)) {}
 
     // The paths of the errand file's conflict copies in its folder, in name order (conflictCopyNames):
-    // regular files that can be read. Never fails; a folder that cannot be listed has none.
+    // regular files that can be read, and not the errand file of an executable regular file beside
+    // them (errandFilePathFor), which is that program's own. Never fails; a folder that cannot be
+    // listed has none.
     QList<QByteArray> find() const;
 
     // The day-by-day merge of the copy at `copyPath` into the file as both are now, every conflict on

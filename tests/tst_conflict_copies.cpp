@@ -135,6 +135,8 @@ private slots:
     void namesThatAreNotCopiesAreLeftAlone_data();
     void namesThatAreNotCopiesAreLeftAlone();
     void copiesInNameOrder();
+    void anotherExecutablesErrandFileIsNoCopy_data();
+    void anotherExecutablesErrandFileIsNoCopy();
     void copyAddingNothingChangesNoByte();
     void manyDaysAdded();
     void keepingThisEverywhereLeavesTheFileAlone();
@@ -241,6 +243,61 @@ void TestConflictCopies::copiesInNameOrder()
                                                       QFile::encodeName(folder.dir.filePath(dropboxCopy)),
                                                       QFile::encodeName(folder.dir.filePath(syncthingCopy))}));
     QVERIFY(ConflictCopies(std::nullopt).find().isEmpty());
+}
+
+// What stands beside a file named as a copy.
+enum class Beside { Executable, PlainFile, Folder, LinkToExecutable };
+
+void TestConflictCopies::anotherExecutablesErrandFileIsNoCopy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Beside>("beside");
+    QTest::addColumn<bool>("isCopy");
+
+    const QString program = u"hibinowa (conflicted copy 2026-12-15 101112)"_qs;
+    QTest::newRow("an executable of the copy's name") << program << Beside::Executable << false;
+    QTest::newRow("an executable with an extension") << program + u".bin"_qs << Beside::Executable << false;
+    QTest::newRow("a file that is not executable") << program << Beside::PlainFile << true;
+    QTest::newRow("a folder") << program << Beside::Folder << true;
+    QTest::newRow("a link to an executable") << program << Beside::LinkToExecutable << true;
+    QTest::newRow("an executable of another name") << u"hibinowa (conflicted copy)"_qs << Beside::Executable << true;
+}
+
+// A copy of the program renamed as a sync tool names a conflict copy keeps its own errand file under
+// a copy's name: that file is left alone.
+void TestConflictCopies::anotherExecutablesErrandFileIsNoCopy()
+{
+    QFETCH(QString, name);
+    QFETCH(Beside, beside);
+    QFETCH(bool, isCopy);
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    const QString copy = folder.put(nextcloudCopy, fixture(QStringLiteral("utf8.copy.ini")));
+    const QString besidePath = folder.dir.filePath(name);
+    const QTemporaryDir elsewhere;
+    const QString executable = elsewhere.filePath(u"hibinowa"_qs);
+    const QFileDevice::Permissions executableMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ExeGroup;
+    switch (beside) {
+    case Beside::Executable:
+        saveBytes(besidePath, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(besidePath, executableMode));
+        break;
+    case Beside::PlainFile:
+        saveBytes(besidePath, "#!/bin/sh\n");
+        break;
+    case Beside::Folder:
+        QVERIFY(QDir(folder.dir.path()).mkdir(name));
+        break;
+    case Beside::LinkToExecutable:
+        saveBytes(executable, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(executable, executableMode));
+        QVERIFY(QFile::link(executable, besidePath));
+        break;
+    }
+
+    QCOMPARE(folder.copies.find(), isCopy ? QList<QByteArray>{QFile::encodeName(copy)} : QList<QByteArray>());
 }
 
 // Every day of the copy already in the file: the file keeps every byte, and the copy is put aside.
