@@ -174,11 +174,10 @@ std::optional<QByteArray> ConflictCopies::apply(const Plan &plan, const QDateTim
     ErrandStore(errandFilePath_).saveMany(plan.merge.errandsToSave());
 
     const QByteArray folder = folderOf(plan.copyPath);
-    const QByteArray mergedName = QFile::encodeName(mergedCopyName(plan.copyName, mergedAt));
     // A merged copy of the same name and second (a copy that came again at once) is never replaced.
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const QByteArray mergedPath =
-            besideIn(folder, attempt == 1 ? mergedName : mergedName + '-' + QByteArray::number(attempt));
+            besideIn(folder, QFile::encodeName(mergedCopyName(plan.copyName, mergedAt, attempt)));
         if (renameWithoutReplacing(plan.copyPath, mergedPath)) {
             syncFolder(folder);
             return mergedPath;

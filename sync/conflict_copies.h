@@ -40,8 +40,9 @@ public:
 
     // Merges as `plan` says, with the choices made in it: first every added and chosen day in one save
     // of the errand file, then the copy renamed to mergedCopyName(copy, mergedAt) beside it (with
-    // "-2", "-3"… after it where that name is taken, never replacing a file), so that it is kept and
-    // never merged again. Returns the merged copy's new path.
+    // "-2", "-3"… after it where that name is taken, never replacing a file; the copy's name cut short
+    // where the whole would pass the file name limit), so that it is kept and never merged again.
+    // Returns the merged copy's new path.
     //
     // When the file or the copy no longer plans as `plan` did (another save or a sync came between),
     // returns nullopt and changes nothing, so that no choice is applied to a text the user never saw.

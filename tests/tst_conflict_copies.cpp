@@ -141,6 +141,7 @@ private slots:
     void manyDaysAdded();
     void keepingThisEverywhereLeavesTheFileAlone();
     void mergedCopyOfTheSameNameIsNotReplaced();
+    void copyOfTheLongestNameIsPutAside();
     void planOutdatedByASaveChangesNothing_data();
     void planOutdatedByASaveChangesNothing();
     void mergeKilledDuringItsSave_data();
@@ -370,6 +371,29 @@ void TestConflictCopies::mergedCopyOfTheSameNameIsNotReplaced()
     QCOMPARE(fileBytes(folder.dir.filePath(taken)), QByteArray("the first merge's copy"));
     QCOMPARE(fileBytes(folder.dir.filePath(taken + u"-2"_qs)), copyBytes);
     QCOMPARE(fileBytes(folder.file), fixture(QStringLiteral("utf8.keep_this.ini")));
+}
+
+// A copy whose name, with ".merged-…" added, would pass the file name limit of 255 bytes is put aside
+// under a shorter name, once and for all.
+void TestConflictCopies::copyOfTheLongestNameIsPutAside()
+{
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    const QString host = u"山"_qs.repeated(70);
+    const QString copyName = u"hibinowa ("_qs + host + u"'s conflicted copy 2026-12-15).INI"_qs;
+    QCOMPARE(copyName.toUtf8().size(), 254);
+    const QByteArray copyBytes = fixture(QStringLiteral("utf8.copy.ini"));
+    const QString copy = folder.put(copyName, copyBytes);
+
+    const ConflictCopies::Plan plan = folder.copies.plan(folder.copies.find().value(0));
+    QCOMPARE(plan.copyName, copyName);
+    const QString mergedName = u"hibinowa ("_qs + host + u"'s conflicte.merged-20261215-130405"_qs;
+    QCOMPARE(folder.copies.apply(plan, mergedAt),
+             std::optional<QByteArray>(QFile::encodeName(folder.dir.filePath(mergedName))));
+    QCOMPARE(fileBytes(folder.dir.filePath(mergedName)), copyBytes);
+    QCOMPARE(fileBytes(folder.file), fixture(QStringLiteral("utf8.keep_this.ini")));
+    QCOMPARE(entries(folder.dir.path()), sorted({QStringLiteral("hibinowa.INI"), mergedName}));
+    QVERIFY(folder.copies.find().isEmpty());
 }
 
 void TestConflictCopies::planOutdatedByASaveChangesNothing_data()
