@@ -75,10 +75,17 @@ bool isAnotherExecutablesErrandFile(const QByteArray &folder, const QByteArray &
     return false;
 }
 
-bool isReadableRegularFile(const QByteArray &path)
+// A regular file itself, not a link to one: a link among the copies could lead to any file the user
+// may read, and its bytes would be merged into the errand file (and synced to wherever it goes).
+bool isRegularFileItself(const QByteArray &path)
 {
     struct stat status {};
-    return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.constData(), R_OK) == 0;
+    return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool isReadableRegularFile(const QByteArray &path)
+{
+    return isRegularFileItself(path) && ::access(path.constData(), R_OK) == 0;
 }
 
 QMap<QString, QString> errandsByDay(const ErrandStore &store)
@@ -163,13 +170,15 @@ ConflictCopies::Plan ConflictCopies::plan(const QByteArray &copyPath) const
     const QMap<QString, QString> here = errandFilePath_
                                             ? errandsByDay(ErrandStore(std::optional<QByteArray>(*errandFilePath_)))
                                             : QMap<QString, QString>();
-    return {copyPath, QFile::decodeName(fileNameOf(copyPath)),
-            planMerge(here, errandsByDay(ErrandStore(std::optional<QByteArray>(copyPath))))};
+    // Read without following a link, which may have taken the copy's place since it was found.
+    const ErrandStore copy(std::optional<QByteArray>(copyPath), FinalLink::NotFollowed);
+    return {copyPath, QFile::decodeName(fileNameOf(copyPath)), planMerge(here, errandsByDay(copy))};
 }
 
 std::optional<QByteArray> ConflictCopies::apply(const Plan &plan, const QDateTime &mergedAt) const
 {
-    if (!samePlan(plan.merge, this->plan(plan.copyPath).merge))
+    // A copy that is no regular file now is left alone, not even renamed.
+    if (!isRegularFileItself(plan.copyPath) || !samePlan(plan.merge, this->plan(plan.copyPath).merge))
         return std::nullopt;
     ErrandStore(errandFilePath_).saveMany(plan.merge.errandsToSave());
 

@@ -135,6 +135,8 @@ private slots:
     void namesThatAreNotCopiesAreLeftAlone_data();
     void namesThatAreNotCopiesAreLeftAlone();
     void copiesInNameOrder();
+    void whatIsNoRegularFileIsLeftAlone_data();
+    void whatIsNoRegularFileIsLeftAlone();
     void anotherExecutablesErrandFileIsNoCopy_data();
     void anotherExecutablesErrandFileIsNoCopy();
     void copyAddingNothingChangesNoByte();
@@ -244,6 +246,53 @@ void TestConflictCopies::copiesInNameOrder()
                                                       QFile::encodeName(folder.dir.filePath(dropboxCopy)),
                                                       QFile::encodeName(folder.dir.filePath(syncthingCopy))}));
     QVERIFY(ConflictCopies(std::nullopt).find().isEmpty());
+}
+
+// What may stand under a copy's name and is no regular file.
+enum class NoRegularFile { LinkOutOfTheFolder, LinkInTheFolder, Fifo };
+
+void TestConflictCopies::whatIsNoRegularFileIsLeftAlone_data()
+{
+    QTest::addColumn<NoRegularFile>("what");
+    QTest::newRow("a link to a private file elsewhere") << NoRegularFile::LinkOutOfTheFolder;
+    QTest::newRow("a link to another file in the folder") << NoRegularFile::LinkInTheFolder;
+    QTest::newRow("a FIFO") << NoRegularFile::Fifo;
+}
+
+// A sync tool may bring a symbolic link under a copy's name, leading to any file the user may read:
+// it is neither read, nor merged, nor put aside.
+void TestConflictCopies::whatIsNoRegularFileIsLeftAlone()
+{
+    QFETCH(NoRegularFile, what);
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    const QByteArray secretBytes = "[20261224]\r\nYouzi=秘密\r\n";
+    const QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath(u"secret.INI"_qs);
+    saveBytes(secret, secretBytes);
+    QVERIFY(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString copy = folder.dir.filePath(syncthingCopy);
+    switch (what) {
+    case NoRegularFile::LinkOutOfTheFolder:
+        QVERIFY(QFile::link(secret, copy));
+        break;
+    case NoRegularFile::LinkInTheFolder:
+        QVERIFY(QFile::link(folder.put(u"notes.INI"_qs, secretBytes), copy));
+        break;
+    case NoRegularFile::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
+        break;
+    }
+    const QStringList before = entries(folder.dir.path());
+
+    QVERIFY(folder.copies.find().isEmpty());
+    // Had it taken a found copy's place, it would read as holding nothing, and stay where it is.
+    const ConflictCopies::Plan plan = folder.copies.plan(QFile::encodeName(copy));
+    QVERIFY(plan.addsNothing());
+    QCOMPARE(folder.copies.apply(plan, mergedAt), std::nullopt);
+    QCOMPARE(entries(folder.dir.path()), before);
+    QCOMPARE(fileBytes(folder.file), fixture(QStringLiteral("utf8.ini")));
+    QCOMPARE(fileBytes(secret), secretBytes);
 }
 
 // What stands beside a file named as a copy.
