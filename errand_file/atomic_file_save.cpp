@@ -130,7 +130,7 @@ void saveAtomically(const QByteArray &path, ReadBuffer &buffer,
         }
         throw SaveRefusal(Reason::KeptChanging);
     } catch (const SaveRefusal &refusal) {
-        throw AppError(QFile::decodeName(shownPath) + QStringLiteral(" に書き込めません.\n") + refusal.text());
+        throw AppError(refusal.messageFor(QFile::decodeName(shownPath)));
     }
 }
 

@@ -12,7 +12,10 @@ ErrandFile::ErrandFile(QByteArray path)
 {
 }
 
-ErrandFile::ErrandFile(QByteArray path, ReadBuffer &buffer) : path_(std::move(path)), buffer_(buffer) {}
+ErrandFile::ErrandFile(QByteArray path, ReadBuffer &buffer, FinalLink finalLink)
+    : path_(std::move(path)), finalLink_(finalLink), buffer_(buffer)
+{
+}
 
 ErrandFile::~ErrandFile() = default;
 
@@ -26,7 +29,7 @@ void ErrandFile::walk(const std::function<void()> &restart, const std::function<
 {
     for (int attempt = 0; attempt < steadyAttempts; ++attempt) {
         restart();
-        if (readSectionPieces(path_, buffer_, visit) != FileSnapshot::Outcome::Changed)
+        if (readSectionPieces(path_, buffer_, visit, finalLink_) != FileSnapshot::Outcome::Changed)
             return;
     }
     // A file that keeps changing reads as missing, as one that cannot be read does.

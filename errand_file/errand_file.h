@@ -1,5 +1,7 @@
 #pragma once
 
+#include "errand_file/file_snapshot.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,8 +20,9 @@ public:
     // Reads go into a buffer of this object's own.
     explicit ErrandFile(QByteArray path);
     // Reads go into `buffer`, which must outlive this object: a caller that reads the file again and
-    // again keeps one buffer for all its reads.
-    ErrandFile(QByteArray path, ReadBuffer &buffer);
+    // again keeps one buffer for all its reads. With FinalLink::NotFollowed, a symbolic link at the
+    // path reads as a missing file (writes follow it as always).
+    ErrandFile(QByteArray path, ReadBuffer &buffer, FinalLink finalLink = FinalLink::Followed);
     ~ErrandFile();
     ErrandFile(const ErrandFile &) = delete;
     ErrandFile &operator=(const ErrandFile &) = delete;
@@ -62,6 +65,7 @@ private:
     void walk(const std::function<void()> &restart, const std::function<bool(const IniDocument &)> &visit);
 
     QByteArray path_;
+    FinalLink finalLink_ = FinalLink::Followed;
     std::unique_ptr<ReadBuffer> ownBuffer_;
     ReadBuffer &buffer_;
 };

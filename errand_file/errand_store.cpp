@@ -24,12 +24,13 @@ QString ErrandStore::path() const
 
 QString ErrandStore::errandOf(const QString &section) const
 {
-    return path_ ? ErrandFile(*path_, buffer_).read(section, errandKey()) : QString();
+    return path_ ? ErrandFile(*path_, buffer_, finalLink_).read(section, errandKey()) : QString();
 }
 
 QStringList ErrandStore::errandsOf(const QStringList &sections) const
 {
-    return path_ ? ErrandFile(*path_, buffer_).read(sections, errandKey()) : QStringList(sections.size(), QString());
+    return path_ ? ErrandFile(*path_, buffer_, finalLink_).read(sections, errandKey())
+                 : QStringList(sections.size(), QString());
 }
 
 QList<DatedErrand> ErrandStore::allErrands() const
@@ -37,7 +38,7 @@ QList<DatedErrand> ErrandStore::allErrands() const
     QList<DatedErrand> errands;
     if (!path_)
         return errands;
-    for (const auto &[section, errand] : ErrandFile(*path_, buffer_).readAll(errandKey())) {
+    for (const auto &[section, errand] : ErrandFile(*path_, buffer_, finalLink_).readAll(errandKey())) {
         const QDate day = dayOfKey(section);
         if (day.isValid() && !errand.isEmpty())
             errands.append({day, errand});
@@ -48,14 +49,14 @@ QList<DatedErrand> ErrandStore::allErrands() const
 void ErrandStore::save(const QString &section, const QString &errand)
 {
     throwWithoutAPath();
-    ErrandFile(*path_, buffer_).write(section, errandKey(), errand);
+    ErrandFile(*path_, buffer_, finalLink_).write(section, errandKey(), errand);
     tellOfTheSave();
 }
 
 bool ErrandStore::saveIfStill(const QString &section, const QString &opened, const QString &errand)
 {
     throwWithoutAPath();
-    if (!ErrandFile(*path_, buffer_).writeIfStill(section, errandKey(), opened, errand))
+    if (!ErrandFile(*path_, buffer_, finalLink_).writeIfStill(section, errandKey(), opened, errand))
         return false;
     tellOfTheSave();
     return true;
@@ -82,6 +83,6 @@ void ErrandStore::saveMany(const QMap<QString, QString> &errands)
     QList<std::pair<QString, QString>> sectionValues;
     for (auto day = errands.cbegin(); day != errands.cend(); ++day)
         sectionValues.append({day.key(), day.value()});
-    ErrandFile(*path_, buffer_).write(sectionValues, errandKey());
+    ErrandFile(*path_, buffer_, finalLink_).write(sectionValues, errandKey());
     tellOfTheSave();
 }

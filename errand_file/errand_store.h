@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errand_file/dated_errand.h"
+#include "errand_file/file_snapshot.h"
 #include "errand_file/internal/read_buffer.h"
 
 #include <QByteArray>
@@ -19,8 +20,12 @@ class ErrandStore {
 public:
     // The file at `path`, the system's bytes (errand_file_path.h). nullopt: the program could not tell
     // where its file is; then every day reads empty and every save is refused, so that no errand is
-    // ever written anywhere else.
-    explicit ErrandStore(std::optional<QByteArray> path) : path_(std::move(path)) {}
+    // ever written anywhere else. With FinalLink::NotFollowed, a symbolic link at the path reads as no
+    // file: for a file that others may put there, which is read and never saved.
+    explicit ErrandStore(std::optional<QByteArray> path, FinalLink finalLink = FinalLink::Followed)
+        : path_(std::move(path)), finalLink_(finalLink)
+    {
+    }
     // The file at a path given as text, for paths that are valid UTF-8.
     explicit ErrandStore(const QString &path);
 
@@ -63,6 +68,7 @@ private:
     void tellOfTheSave() const;
 
     std::optional<QByteArray> path_;
+    FinalLink finalLink_ = FinalLink::Followed;
     QList<std::function<void()>> afterSave_;
     mutable ReadBuffer buffer_;
 };

@@ -74,14 +74,17 @@ bool FileVersion::operator==(const FileVersion &other) const
            sameTime(changed, other.changed);
 }
 
-FileSnapshot FileSnapshot::open(const QByteArray &path)
+FileSnapshot FileSnapshot::open(const QByteArray &path, FinalLink finalLink)
 {
     FileSnapshot snapshot;
     // Non-blocking, so that opening a FIFO does not wait for a writer; regular files ignore it.
-    FileDescriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const int noFollow = finalLink == FinalLink::NotFollowed ? O_NOFOLLOW : 0;
+    FileDescriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
     if (file.fd() < 0) {
         snapshot.error = errno;
-        snapshot.outcome = outcomeOfFailedOpen(path, snapshot.error);
+        // O_NOFOLLOW tells of the link at the end as of a loop.
+        snapshot.outcome =
+            noFollow && snapshot.error == ELOOP ? Outcome::NotRegular : outcomeOfFailedOpen(path, snapshot.error);
         return snapshot;
     }
     struct stat before;

@@ -8,6 +8,11 @@
 
 class ReadBuffer;
 
+// Whether a symbolic link at a path's end is followed when the file is opened for reading. A file that
+// others may put in the folder, such as a sync tool's conflict copy, is read only where it is itself a
+// regular file: a link there could lead to any file the user may read.
+enum class FinalLink { Followed, NotFollowed };
+
 // What tells one version of a file from another: which file it is, its size and when its content and
 // its inode last changed, to the nanosecond.
 struct FileVersion {
@@ -41,8 +46,8 @@ struct FileSnapshot {
     // version is compared before and after the read; a change there gives Changed and no bytes.
     static FileSnapshot take(const QByteArray &path, ReadBuffer &buffer);
     // Opens the file at `path` as take() does, for the caller to read in pieces: Read with the file
-    // open, its version and no bytes, or why it cannot be read.
-    static FileSnapshot open(const QByteArray &path);
+    // open, its version and no bytes, or why it cannot be read. A link not followed is NotRegular.
+    static FileSnapshot open(const QByteArray &path, FinalLink finalLink = FinalLink::Followed);
     // For an opened file: Read while it is of the version it had when opened, else Changed (or
     // Unreadable when the system cannot tell).
     Outcome outcomeNow() const;

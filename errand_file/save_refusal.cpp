@@ -24,6 +24,11 @@ void SaveRefusal::throwFor(int error)
     }
 }
 
+QString SaveRefusal::messageFor(const QString &path) const
+{
+    return path + QStringLiteral(" に書き込めません.\n") + text();
+}
+
 QString SaveRefusal::text() const
 {
     switch (reason_) {

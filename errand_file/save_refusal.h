@@ -32,6 +32,8 @@ public:
     Reason reason() const { return reason_; }
     // The reason line, in Japanese.
     QString text() const;
+    // The message of the refused save of the file shown as `path`: "<path> に書き込めません.\n<reason>".
+    QString messageFor(const QString &path) const;
 
 private:
     Reason reason_;

@@ -266,7 +266,7 @@ void TForm1::showMonthOf(QDate day)
 void TForm1::openShownDay(QDate day)
 {
     if (const std::optional<int> cell = page_.cellOf(day))
-        PanelTitleClick(DayPanels[*cell]);
+        openDayOf(DayPanels[*cell]);
 }
 
 void TForm1::showErrandMarks()
@@ -366,17 +366,21 @@ void TForm1::Button3Click()
 
 void TForm1::PanelTitleClick(Panel *Sender)
 {
-    // A cell opens the day the page shows in it; the fields may have been stepped since the grid was
-    // rendered, so they are not read. The caption is converted for its error only: an empty cell
-    // fails on it and opens nothing.
+    // The caption is converted for its error only: an empty cell fails on it and opens nothing.
     StrToInt(Sender->caption());
-    const QDate day = page_.dateAt(int(std::find(DayPanels.begin(), DayPanels.end(), Sender) - DayPanels.begin()));
+    if (!Form2.settleUnsavedText())
+        return;
+    openDayOf(Sender);
+}
+
+void TForm1::openDayOf(const Panel *cell)
+{
+    // A cell opens the day the page shows in it; the fields may have been stepped since the grid was
+    // rendered, so they are not read.
+    const QDate day = page_.dateAt(int(std::find(DayPanels.begin(), DayPanels.end(), cell) - DayPanels.begin()));
     if (!day.isValid())
         return;
     const QString key = dayKey(day);
     const QString label = Format("%04d/%02d/%02d", day.year(), day.month(), day.day());
-
-    if (!Form2.settleUnsavedText())
-        return;
     Form2.openDay(label, key, errands_.errandOf(key));
 }

@@ -63,6 +63,11 @@ public:
     void Button4Click(); // 用事リセット
     void Button5Click(); // カレンダーを見る
     void PanelTitleClick(Panel *Sender);
+    // What a cell's click does once the editor's unsaved text is settled: opens the day `cell` shows.
+    void openDayOf(const Panel *cell);
+
+    // The day editor the cells open days in.
+    TForm2 &dayEditor() const { return Form2; }
 
     // Marks the shown days that hold an errand, from one read of the errand file.
     void showErrandMarks();
@@ -73,8 +78,8 @@ public:
 
     // Shows the month of `day`: the fields set to it and the grid rendered as カレンダーを見る does.
     void showMonthOf(QDate day);
-    // Opens `day` in the editor as a click on its cell does (through the question about unsaved
-    // text); nothing when the grid does not show it.
+    // Opens `day` in the editor as a click on its cell does once the editor's unsaved text is
+    // settled (the caller asks first); nothing when the grid does not show it.
     void openShownDay(QDate day);
 
     // The context menu, for the program's commands beyond this window's.

@@ -35,24 +35,58 @@ std::optional<QString> utf8Name(const QByteArray &name)
     return text;
 }
 
-QMap<QString, QByteArray> folderEntries(const QByteArray &folder)
+QList<QByteArray> folderEntries(const QByteArray &folder)
 {
-    QMap<QString, QByteArray> entries;
+    QList<QByteArray> entries;
     const std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.constData()), ::closedir);
     if (!directory)
         return entries;
-    while (const dirent *entry = ::readdir(directory.get())) {
-        const QByteArray name(entry->d_name);
-        if (const std::optional<QString> text = utf8Name(name))
-            entries.insert(*text, name);
-    }
+    while (const dirent *entry = ::readdir(directory.get()))
+        entries.append(QByteArray(entry->d_name));
     return entries;
+}
+
+// The names that are valid UTF-8, decoded, with their bytes.
+QMap<QString, QByteArray> utf8Names(const QList<QByteArray> &names)
+{
+    QMap<QString, QByteArray> decoded;
+    for (const QByteArray &name : names)
+        if (const std::optional<QString> text = utf8Name(name))
+            decoded.insert(*text, name);
+    return decoded;
+}
+
+bool isExecutableRegularFile(const QByteArray &path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+// Whether the file `name` in `folder` is the errand file of another executable there: a copy of the
+// program renamed as a sync tool names a conflict copy ("hibinowa (conflicted copy 2026-12-15
+// 101112)") keeps its own errands under a copy's name, and they are not this program's to merge. A
+// link is not such an executable: the kernel starts the file it leads to, whose errand file is
+// beside that.
+bool isAnotherExecutablesErrandFile(const QByteArray &folder, const QByteArray &name, const QList<QByteArray> &entries)
+{
+    for (const QByteArray &entry : entries)
+        if (entry != name && errandFilePathFor(entry) == name && isExecutableRegularFile(besideIn(folder, entry)))
+            return true;
+    return false;
+}
+
+// A regular file itself, not a link to one: a link among the copies could lead to any file the user
+// may read, and its bytes would be merged into the errand file (and synced to wherever it goes).
+bool isRegularFileItself(const QByteArray &path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool isReadableRegularFile(const QByteArray &path)
 {
-    struct stat status {};
-    return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.constData(), R_OK) == 0;
+    return isRegularFileItself(path) && ::access(path.constData(), R_OK) == 0;
 }
 
 QMap<QString, QString> errandsByDay(const ErrandStore &store)
@@ -121,10 +155,11 @@ QList<QByteArray> ConflictCopies::find() const
     if (!fileName)
         return copies;
     const QByteArray folder = folderOf(*errandFilePath_);
-    const QMap<QString, QByteArray> entries = folderEntries(folder);
-    for (const QString &name : conflictCopyNames(*fileName, entries.keys())) {
-        const QByteArray path = besideIn(folder, entries.value(name));
-        if (isReadableRegularFile(path))
+    const QList<QByteArray> entries = folderEntries(folder);
+    const QMap<QString, QByteArray> names = utf8Names(entries);
+    for (const QString &name : conflictCopyNames(*fileName, names.keys())) {
+        const QByteArray path = besideIn(folder, names.value(name));
+        if (isReadableRegularFile(path) && !isAnotherExecutablesErrandFile(folder, names.value(name), entries))
             copies.append(path);
     }
     return copies;
@@ -135,23 +170,24 @@ ConflictCopies::Plan ConflictCopies::plan(const QByteArray &copyPath) const
     const QMap<QString, QString> here = errandFilePath_
                                             ? errandsByDay(ErrandStore(std::optional<QByteArray>(*errandFilePath_)))
                                             : QMap<QString, QString>();
-    return {copyPath, QFile::decodeName(fileNameOf(copyPath)),
-            planMerge(here, errandsByDay(ErrandStore(std::optional<QByteArray>(copyPath))))};
+    // Read without following a link, which may have taken the copy's place since it was found.
+    const ErrandStore copy(std::optional<QByteArray>(copyPath), FinalLink::NotFollowed);
+    return {copyPath, QFile::decodeName(fileNameOf(copyPath)), planMerge(here, errandsByDay(copy))};
 }
 
 std::optional<QByteArray> ConflictCopies::apply(const Plan &plan, const QDateTime &mergedAt) const
 {
-    if (!samePlan(plan.merge, this->plan(plan.copyPath).merge))
+    // A copy that is no regular file now is left alone, not even renamed.
+    if (!isRegularFileItself(plan.copyPath) || !samePlan(plan.merge, this->plan(plan.copyPath).merge))
         return std::nullopt;
     ErrandStore(errandFilePath_).saveMany(plan.merge.errandsToSave());
 
     const QByteArray folder = folderOf(plan.copyPath);
-    const QByteArray mergedName = QFile::encodeName(mergedCopyName(plan.copyName, mergedAt));
     // A merged copy of the same name and second (a copy that came again at once) is never replaced.
     int error = EEXIST;
     for (int attempt = 1; attempt <= 100 && error == EEXIST; ++attempt) {
         const QByteArray mergedPath =
-            besideIn(folder, attempt == 1 ? mergedName : mergedName + '-' + QByteArray::number(attempt));
+            besideIn(folder, QFile::encodeName(mergedCopyName(plan.copyName, mergedAt, attempt)));
         error = renameWithoutReplacing(plan.copyPath, mergedPath);
         if (error == 0) {
             syncFolder(folder);

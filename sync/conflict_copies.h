@@ -29,20 +29,25 @@ public:
     explicit ConflictCopies(std::optional<QByteArray> errandFilePath) : errandFilePath_(std::move(errandFilePath)) {}
 
     // The paths of the errand file's conflict copies in its folder, in name order (conflictCopyNames):
-    // regular files that can be read. Never fails; a folder that cannot be listed has none.
+    // regular files that can be read (a symbolic link is none, whatever it leads to), and not the errand file of an
+    // executable regular file beside them (errandFilePathFor), which is that program's own. Never fails; a folder that
+    // cannot be listed has none.
     QList<QByteArray> find() const;
 
     // The day-by-day merge of the copy at `copyPath` into the file as both are now, every conflict on
-    // こちらを残す. Read as any errand file is read, in any encoding the program reads.
+    // こちらを残す. Read as any errand file is read, in any encoding the program reads, except that a
+    // symbolic link there is not followed: it reads as a copy without errands.
     Plan plan(const QByteArray &copyPath) const;
 
     // Merges as `plan` says, with the choices made in it: first every added and chosen day in one save
     // of the errand file, then the copy renamed to mergedCopyName(copy, mergedAt) beside it (with
-    // "-2", "-3"… after it where that name is taken, never replacing a file), so that it is kept and
-    // never merged again. Returns the merged copy's new path.
+    // "-2", "-3"… after it where that name is taken, never replacing a file; the copy's name cut short
+    // where the whole would pass the file name limit), so that it is kept and never merged again.
+    // Returns the merged copy's new path.
     //
     // When the file or the copy no longer plans as `plan` did (another save or a sync came between),
-    // returns nullopt and changes nothing, so that no choice is applied to a text the user never saw.
+    // or the copy is no regular file now, returns nullopt and changes nothing, so that no choice is
+    // applied to a text the user never saw.
     // A refused save throws its AppError and changes nothing; a refused rename throws AppError after
     // the save. A crash leaves the file as it was or merged, and the copy under its name or renamed:
     // never gone, and merging it again adds nothing twice.

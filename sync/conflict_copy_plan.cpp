@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 QStringList conflictCopyNames(const QString &errandFileName, const QStringList &fileNames)
@@ -32,9 +34,18 @@ QStringList conflictCopyNames(const QString &errandFileName, const QStringList &
     return copies;
 }
 
-QString mergedCopyName(const QString &copyName, const QDateTime &mergedAt)
+QString mergedCopyName(const QString &copyName, const QDateTime &mergedAt, int attempt)
 {
-    return copyName + QStringLiteral(".merged-") + mergedAt.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString added = QStringLiteral(".merged-") + mergedAt.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (attempt > 1)
+        added += u'-' + QString::number(attempt);
+    // A name past the limit could never be given: the merge would be saved and the rename refused at
+    // every start.
+    const QByteArray name = copyName.toUtf8();
+    qsizetype kept = std::min(name.size(), NAME_MAX - added.toUtf8().size());
+    while (kept > 0 && kept < name.size() && (uchar(name[kept]) & 0xC0) == 0x80) // within a character
+        --kept;
+    return QString::fromUtf8(name.first(kept)) + added;
 }
 
 QString bothErrands(const QString &here, const QString &copy)

@@ -20,8 +20,10 @@
 QStringList conflictCopyNames(const QString &errandFileName, const QStringList &fileNames);
 
 // The name a merged copy is renamed to, so that it is kept and never merged again:
-// "<copy's name>.merged-YYYYMMDD-HHMMSS" with the time of the merge.
-QString mergedCopyName(const QString &copyName, const QDateTime &mergedAt);
+// "<copy's name>.merged-YYYYMMDD-HHMMSS" with the time of the merge, and "-<attempt>" after it from
+// the second attempt on (where that name was taken). Where the whole would pass the file systems'
+// limit of 255 bytes (in UTF-8), the copy's name is cut short at a character's start to fit.
+QString mergedCopyName(const QString &copyName, const QDateTime &mergedAt, int attempt = 1);
 
 // What to keep of a day whose errand differs between the file and the copy.
 enum class ConflictChoice {

@@ -136,11 +136,16 @@ private slots:
     void namesThatAreNotCopiesAreLeftAlone_data();
     void namesThatAreNotCopiesAreLeftAlone();
     void copiesInNameOrder();
+    void whatIsNoRegularFileIsLeftAlone_data();
+    void whatIsNoRegularFileIsLeftAlone();
+    void anotherExecutablesErrandFileIsNoCopy_data();
+    void anotherExecutablesErrandFileIsNoCopy();
     void copyAddingNothingChangesNoByte();
     void manyDaysAdded();
     void keepingThisEverywhereLeavesTheFileAlone();
     void mergedCopyOfTheSameNameIsNotReplaced();
     void copyStaysWhenEveryMergedNameIsTaken();
+    void copyOfTheLongestNameIsPutAside();
     void planOutdatedByASaveChangesNothing_data();
     void planOutdatedByASaveChangesNothing();
     void mergeKilledDuringItsSave_data();
@@ -245,6 +250,108 @@ void TestConflictCopies::copiesInNameOrder()
     QVERIFY(ConflictCopies(std::nullopt).find().isEmpty());
 }
 
+// What may stand under a copy's name and is no regular file.
+enum class NoRegularFile { LinkOutOfTheFolder, LinkInTheFolder, Fifo };
+
+void TestConflictCopies::whatIsNoRegularFileIsLeftAlone_data()
+{
+    QTest::addColumn<NoRegularFile>("what");
+    QTest::newRow("a link to a private file elsewhere") << NoRegularFile::LinkOutOfTheFolder;
+    QTest::newRow("a link to another file in the folder") << NoRegularFile::LinkInTheFolder;
+    QTest::newRow("a FIFO") << NoRegularFile::Fifo;
+}
+
+// A sync tool may bring a symbolic link under a copy's name, leading to any file the user may read:
+// it is neither read, nor merged, nor put aside.
+void TestConflictCopies::whatIsNoRegularFileIsLeftAlone()
+{
+    QFETCH(NoRegularFile, what);
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    const QByteArray secretBytes = "[20261224]\r\nYouzi=秘密\r\n";
+    const QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath(u"secret.INI"_qs);
+    saveBytes(secret, secretBytes);
+    QVERIFY(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString copy = folder.dir.filePath(syncthingCopy);
+    switch (what) {
+    case NoRegularFile::LinkOutOfTheFolder:
+        QVERIFY(QFile::link(secret, copy));
+        break;
+    case NoRegularFile::LinkInTheFolder:
+        QVERIFY(QFile::link(folder.put(u"notes.INI"_qs, secretBytes), copy));
+        break;
+    case NoRegularFile::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
+        break;
+    }
+    const QStringList before = entries(folder.dir.path());
+
+    QVERIFY(folder.copies.find().isEmpty());
+    // Had it taken a found copy's place, it would read as holding nothing, and stay where it is.
+    const ConflictCopies::Plan plan = folder.copies.plan(QFile::encodeName(copy));
+    QVERIFY(plan.addsNothing());
+    QCOMPARE(folder.copies.apply(plan, mergedAt), std::nullopt);
+    QCOMPARE(entries(folder.dir.path()), before);
+    QCOMPARE(fileBytes(folder.file), fixture(QStringLiteral("utf8.ini")));
+    QCOMPARE(fileBytes(secret), secretBytes);
+}
+
+// What stands beside a file named as a copy.
+enum class Beside { Executable, PlainFile, Folder, LinkToExecutable };
+
+void TestConflictCopies::anotherExecutablesErrandFileIsNoCopy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Beside>("beside");
+    QTest::addColumn<bool>("isCopy");
+
+    const QString program = u"hibinowa (conflicted copy 2026-12-15 101112)"_qs;
+    QTest::newRow("an executable of the copy's name") << program << Beside::Executable << false;
+    QTest::newRow("an executable with an extension") << program + u".bin"_qs << Beside::Executable << false;
+    QTest::newRow("a file that is not executable") << program << Beside::PlainFile << true;
+    QTest::newRow("a folder") << program << Beside::Folder << true;
+    QTest::newRow("a link to an executable") << program << Beside::LinkToExecutable << true;
+    QTest::newRow("an executable of another name") << u"hibinowa (conflicted copy)"_qs << Beside::Executable << true;
+}
+
+// A copy of the program renamed as a sync tool names a conflict copy keeps its own errand file under
+// a copy's name: that file is left alone.
+void TestConflictCopies::anotherExecutablesErrandFileIsNoCopy()
+{
+    QFETCH(QString, name);
+    QFETCH(Beside, beside);
+    QFETCH(bool, isCopy);
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    const QString copy = folder.put(nextcloudCopy, fixture(QStringLiteral("utf8.copy.ini")));
+    const QString besidePath = folder.dir.filePath(name);
+    const QTemporaryDir elsewhere;
+    const QString executable = elsewhere.filePath(u"hibinowa"_qs);
+    const QFileDevice::Permissions executableMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ExeGroup;
+    switch (beside) {
+    case Beside::Executable:
+        saveBytes(besidePath, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(besidePath, executableMode));
+        break;
+    case Beside::PlainFile:
+        saveBytes(besidePath, "#!/bin/sh\n");
+        break;
+    case Beside::Folder:
+        QVERIFY(QDir(folder.dir.path()).mkdir(name));
+        break;
+    case Beside::LinkToExecutable:
+        saveBytes(executable, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(executable, executableMode));
+        QVERIFY(QFile::link(executable, besidePath));
+        break;
+    }
+
+    QCOMPARE(folder.copies.find(), isCopy ? QList<QByteArray>{QFile::encodeName(copy)} : QList<QByteArray>());
+}
+
 // Every day of the copy already in the file: the file keeps every byte, and the copy is put aside.
 void TestConflictCopies::copyAddingNothingChangesNoByte()
 {
@@ -336,6 +443,29 @@ void TestConflictCopies::copyStaysWhenEveryMergedNameIsTaken()
     }
     QCOMPARE(fileBytes(copy), fixture(QStringLiteral("utf8.copy.ini")));
     QCOMPARE(entries(folder.dir.path()).size(), 102);
+}
+
+// A copy whose name, with ".merged-…" added, would pass the file name limit of 255 bytes is put aside
+// under a shorter name, once and for all.
+void TestConflictCopies::copyOfTheLongestNameIsPutAside()
+{
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    const QString host = u"山"_qs.repeated(70);
+    const QString copyName = u"hibinowa ("_qs + host + u"'s conflicted copy 2026-12-15).INI"_qs;
+    QCOMPARE(copyName.toUtf8().size(), 254);
+    const QByteArray copyBytes = fixture(QStringLiteral("utf8.copy.ini"));
+    const QString copy = folder.put(copyName, copyBytes);
+
+    const ConflictCopies::Plan plan = folder.copies.plan(folder.copies.find().value(0));
+    QCOMPARE(plan.copyName, copyName);
+    const QString mergedName = u"hibinowa ("_qs + host + u"'s conflicte.merged-20261215-130405"_qs;
+    QCOMPARE(folder.copies.apply(plan, mergedAt),
+             std::optional<QByteArray>(QFile::encodeName(folder.dir.filePath(mergedName))));
+    QCOMPARE(fileBytes(folder.dir.filePath(mergedName)), copyBytes);
+    QCOMPARE(fileBytes(folder.file), fixture(QStringLiteral("utf8.keep_this.ini")));
+    QCOMPARE(entries(folder.dir.path()), sorted({QStringLiteral("hibinowa.INI"), mergedName}));
+    QVERIFY(folder.copies.find().isEmpty());
 }
 
 void TestConflictCopies::planOutdatedByASaveChangesNothing_data()

@@ -98,6 +98,9 @@ void TestErrandFileEncoding::cp932Decode_data()
     QTest::newRow("lead byte before a line break") << QByteArray("\x82\r\n") << QStringLiteral("\uFFFD\r\n");
     QTest::newRow("lead byte before 7F") << QByteArray("\x82\x7F") << QStringLiteral("\uFFFD\x7F");
     QTest::newRow("user-defined area") << QByteArray("\xF0\x40") << QStringLiteral("\uE000");
+    // Each "a" is a stretch of its own, and each stretch may reach twice as far as the one before.
+    QTest::newRow("a hundred short stretches")
+        << QByteArray("a\x80").repeated(100) << QStringLiteral("a\u0080").repeated(100);
 }
 
 void TestErrandFileEncoding::cp932Decode()

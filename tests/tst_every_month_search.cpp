@@ -71,32 +71,56 @@ void EveryMonthSearchTest::aChosenDayOpensInItsMonth_data()
 {
     QTest::addColumn<MessageBoxAnswer>("answer");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("nothing unsaved") << MessageBoxAnswer::Ok << true;
-    QTest::newRow("unsaved, いいえ") << MessageBoxAnswer::No << true;
-    QTest::newRow("unsaved, キャンセル") << MessageBoxAnswer::Cancel << false;
+    QTest::addColumn<QString>("stored"); // the errand of 16 December 2026 afterwards
+    QTest::newRow("nothing unsaved") << MessageBoxAnswer::Ok << true << u"買い物"_qs;
+    QTest::newRow("unsaved, はい") << MessageBoxAnswer::Yes << true << u"書きかけ"_qs;
+    QTest::newRow("unsaved, いいえ") << MessageBoxAnswer::No << true << u"買い物"_qs;
+    QTest::newRow("unsaved, キャンセル") << MessageBoxAnswer::Cancel << false << u"買い物"_qs;
 }
 
 void EveryMonthSearchTest::aChosenDayOpensInItsMonth()
 {
     QFETCH(MessageBoxAnswer, answer);
     QFETCH(bool, opens);
+    QFETCH(QString, stored);
 
-    if (answer != MessageBoxAnswer::Ok) {
+    const bool unsaved = answer != MessageBoxAnswer::Ok;
+    if (unsaved) {
         mainWindow->PanelTitleClick(mainWindow->DayPanels[17]);
         Form2->Memo->setPlainText(u"書きかけ"_qs);
         boxes->questionAnswer = answer;
     }
+    QList<qint32> decemberTags;
+    for (const Panel *cell : mainWindow->DayPanels)
+        decemberTags << cell->Tag;
     mainWindow->edtSearch->setText(u"歯医者"_qs);
     mainWindow->menu().actions()[2]->trigger(); // すべての月から探す…
     QCOMPARE(mainWindow->menu().actions()[2]->text(), u"すべての月から探す…"_qs);
     QTest::keyClick(results()->list(), Qt::Key_Down);
     QTest::keyClick(results()->list(), Qt::Key_Return);
 
-    QCOMPARE(mainWindow->edtyear->text(), u"2017"_qs);
-    QCOMPARE(mainWindow->edtmon->text(), u"04"_qs);
-    QCOMPARE(mainWindow->DayPanels[6]->Tag, 20170401); // April 2017 starts on a Saturday
-    QCOMPARE(Form2->lblDay->text(), opens ? u"2017/04/05"_qs : u"2026/12/16"_qs);
-    QCOMPARE(Form2->Memo->toPlainText(), opens ? u"歯医者 10時"_qs : u"書きかけ"_qs);
+    // Asked once, whatever the answer.
+    QCOMPARE(boxes->texts(),
+             unsaved ? QStringList{u"保存されていない変更があります。保存しますか？"_qs} : QStringList());
+    QList<qint32> tags;
+    for (const Panel *cell : mainWindow->DayPanels)
+        tags << cell->Tag;
+    if (opens) {
+        QCOMPARE(mainWindow->edtyear->text(), u"2017"_qs);
+        QCOMPARE(mainWindow->edtmon->text(), u"04"_qs);
+        QCOMPARE(tags[6], 20170401); // April 2017 starts on a Saturday
+        QCOMPARE(Form2->lblDay->text(), u"2017/04/05"_qs);
+        QCOMPARE(Form2->Memo->toPlainText(), u"歯医者 10時"_qs);
+    } else {
+        // キャンセル: the fields, the grid and the editor as they were.
+        QCOMPARE(mainWindow->edtyear->text(), u"2026"_qs);
+        QCOMPARE(mainWindow->edtmon->text(), u"12"_qs);
+        QCOMPARE(tags, decemberTags);
+        QCOMPARE(Form2->lblDay->text(), u"2026/12/16"_qs);
+        QCOMPARE(Form2->Memo->toPlainText(), u"書きかけ"_qs);
+        QVERIFY(Form2->hasUnsavedText());
+    }
+    QCOMPARE(program->errands.errandOf(u"20261216"_qs), stored);
     QVERIFY(results()->isVisible()); // the results stay open
 }
 

@@ -9,6 +9,7 @@ class SyncConflictsTest : public QObject {
 private slots:
     void copyNames_data();
     void copyNames();
+    void mergedName_data();
     void mergedName();
     void mergePlan();
     void choices_data();
@@ -43,11 +44,35 @@ void SyncConflictsTest::copyNames()
              isCopy ? QStringList{name} : QStringList());
 }
 
+void SyncConflictsTest::mergedName_data()
+{
+    QTest::addColumn<QString>("copyName");
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<QString>("merged");
+
+    const QString nextcloud = u"hibinowa (conflicted copy 2026-12-15 101112).INI"_qs;
+    const QString added = u".merged-20261215-130405"_qs; // 23 bytes
+    QTest::newRow("Nextcloud") << nextcloud << 1 << nextcloud + added;
+    QTest::newRow("a second attempt") << nextcloud << 2 << nextcloud + added + u"-2"_qs;
+    QTest::newRow("just fitting") << u"a"_qs.repeated(232) << 1 << u"a"_qs.repeated(232) + added;
+    QTest::newRow("255 bytes") << u"a"_qs.repeated(251) + u".INI"_qs << 1 << u"a"_qs.repeated(232) + added;
+    QTest::newRow("255 bytes, a tenth attempt")
+        << u"a"_qs.repeated(251) + u".INI"_qs << 10 << u"a"_qs.repeated(229) + added + u"-10"_qs;
+    // 232 bytes would end in the middle of the 78th: 77 are kept.
+    QTest::newRow("three-byte characters") << u"あ"_qs.repeated(85) << 1 << u"あ"_qs.repeated(77) + added;
+    // Four bytes and two UTF-16 units each: 1 + 57 × 4 bytes are kept.
+    QTest::newRow("characters beyond the BMP")
+        << u"x"_qs + u"😀"_qs.repeated(63) << 1 << u"x"_qs + u"😀"_qs.repeated(57) + added;
+}
+
 void SyncConflictsTest::mergedName()
 {
-    QCOMPARE(mergedCopyName(u"hibinowa (conflicted copy 2026-12-15 101112).INI"_qs,
-                            QDateTime(QDate(2026, 12, 15), QTime(13, 4, 5))),
-             u"hibinowa (conflicted copy 2026-12-15 101112).INI.merged-20261215-130405"_qs);
+    QFETCH(QString, copyName);
+    QFETCH(int, attempt);
+    QFETCH(QString, merged);
+    const QString name = mergedCopyName(copyName, QDateTime(QDate(2026, 12, 15), QTime(13, 4, 5)), attempt);
+    QCOMPARE(name, merged);
+    QVERIFY(name.toUtf8().size() <= 255);
 }
 
 void SyncConflictsTest::mergePlan()

@@ -5,7 +5,8 @@
 
 QString errorDisplayText(const QString &message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+    // A message that ends its sentence with 「。」 already is not given a second end.
+    if (!message.isEmpty() && message.back() > QLatin1Char('.') && message.back() != u'。')
         return message + QLatin1Char('.');
     return message;
 }

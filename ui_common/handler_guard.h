@@ -6,7 +6,7 @@
 class MessageBoxes;
 
 // The default error display's text: the message, with "." appended when it is not empty and its
-// last character sorts after "." (every Japanese message does).
+// last character sorts after "." (every Japanese message does) and is not 「。」.
 QString errorDisplayText(const QString &message);
 
 // Runs one event handler to its end. An AppError it throws is shown by the default error display

@@ -129,7 +129,9 @@ std::optional<QString> Cp932Codec::decode(QByteArrayView bytes, bool strictly)
         }
         const qsizetype decodedBefore = text.size();
         if (end > i) {
-            reach = 2 * std::max(reach, end - i);
+            // Capped at the whole text, which no stretch can pass: doubled without a cap, it overflows
+            // after some sixty stretches, as in a text where every other byte is one ICU is not given.
+            reach = std::min(size, 2 * std::max(reach, end - i));
             QStringDecoder &stretchDecoder = decoder();
             if (stretchDecoder.isValid())
                 text.append(stretchDecoder.decode(bytes.sliced(i, end - i)));

@@ -84,9 +84,9 @@ Outcome walkPieces(const FileSnapshot &file, ReadBuffer &buffer, Cut cut,
 } // namespace
 
 FileSnapshot::Outcome readSectionPieces(const QByteArray &path, ReadBuffer &buffer,
-                                        const std::function<bool(const IniDocument &)> &visit)
+                                        const std::function<bool(const IniDocument &)> &visit, FinalLink finalLink)
 {
-    const FileSnapshot file = FileSnapshot::open(path);
+    const FileSnapshot file = FileSnapshot::open(path, finalLink);
     if (file.outcome != Outcome::Read)
         return file.outcome;
 

@@ -15,8 +15,11 @@ class ReadBuffer;
 // piece size or less; a section longer than that makes the buffer grow to hold it, and a UTF-16 file is
 // one piece.
 //
+// `finalLink` says whether a symbolic link at the path's end is followed (FileSnapshot::open).
+//
 // Returns Read when the walk ended with the file's content still of the version it had when opened
 // (FileSnapshot::contentOutcomeNow); any other outcome as FileSnapshot gives it (Changed: what `visit`
 // saw may mix two versions of the file).
 FileSnapshot::Outcome readSectionPieces(const QByteArray &path, ReadBuffer &buffer,
-                                        const std::function<bool(const IniDocument &)> &visit);
+                                        const std::function<bool(const IniDocument &)> &visit,
+                                        FinalLink finalLink = FinalLink::Followed);
