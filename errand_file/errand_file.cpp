@@ -25,15 +25,18 @@ constexpr int steadyAttempts = 5;
 
 } // namespace
 
-void ErrandFile::walk(const std::function<void()> &restart, const std::function<bool(const IniDocument &)> &visit)
+FileSnapshot::Outcome ErrandFile::walk(const std::function<void()> &restart,
+                                       const std::function<bool(const IniDocument &)> &visit)
 {
     for (int attempt = 0; attempt < steadyAttempts; ++attempt) {
         restart();
-        if (readSectionPieces(path_, buffer_, visit, finalLink_) != FileSnapshot::Outcome::Changed)
-            return;
+        const FileSnapshot::Outcome outcome = readSectionPieces(path_, buffer_, visit, finalLink_);
+        if (outcome != FileSnapshot::Outcome::Changed)
+            return outcome;
     }
     // A file that keeps changing reads as missing, as one that cannot be read does.
     restart();
+    return FileSnapshot::Outcome::Changed;
 }
 
 QString ErrandFile::read(const QString &section, const QString &key, const QString &defaultValue)
@@ -57,9 +60,14 @@ QStringList ErrandFile::read(const QStringList &sections, const QString &key, co
 
 QList<std::pair<QString, QString>> ErrandFile::readAll(const QString &key)
 {
+    return readAllSteadily(key).value_or(QList<std::pair<QString, QString>>());
+}
+
+std::optional<QList<std::pair<QString, QString>>> ErrandFile::readAllSteadily(const QString &key)
+{
     QList<IniDocument::SectionValue> sections;
     QSet<QString> seen;
-    walk(
+    const FileSnapshot::Outcome outcome = walk(
         [&] {
             sections.clear();
             seen.clear();
@@ -68,6 +76,9 @@ QList<std::pair<QString, QString>> ErrandFile::readAll(const QString &key)
             piece.appendSectionValues(key, sections, seen);
             return true;
         });
+    if (outcome == FileSnapshot::Outcome::Changed || outcome == FileSnapshot::Outcome::Unreadable ||
+        outcome == FileSnapshot::Outcome::TooLarge)
+        return std::nullopt;
     QList<std::pair<QString, QString>> all;
     for (const IniDocument::SectionValue &section : sections)
         if (section.value)
@@ -102,9 +113,38 @@ bool ErrandFile::writeIfStill(const QString &section, const QString &key, const 
 
 void ErrandFile::write(const QList<std::pair<QString, QString>> &sectionValues, const QString &key)
 {
+    writeMany(sectionValues, key, {});
+}
+
+bool ErrandFile::writeIfStill(const QList<ExpectedValue> &values, const QString &key)
+{
+    // Leaves the save from within its edit, before anything is written.
+    struct StoredValueDiffers {};
+    QList<std::pair<QString, QString>> sectionValues;
+    for (const ExpectedValue &value : values)
+        sectionValues.append({value.section, value.value});
+    try {
+        writeMany(sectionValues, key, [&](const IniDocument &current) {
+            for (const ExpectedValue &value : values) {
+                const std::optional<QString> stored = current.value(value.section, key);
+                if ((stored ? StoredValue::toErrand(*stored) : QString()) != value.expected)
+                    throw StoredValueDiffers();
+            }
+        });
+    } catch (const StoredValueDiffers &) {
+        return false;
+    }
+    return true;
+}
+
+void ErrandFile::writeMany(const QList<std::pair<QString, QString>> &sectionValues, const QString &key,
+                           const std::function<void(const IniDocument &current)> &check)
+{
     if (sectionValues.isEmpty())
         return;
     saveAtomically(path_, buffer_, [&](QByteArray current) {
+        if (check)
+            check(IniDocument(current));
         // Each value is spliced into the bytes the one before it left; the last splice is the save's.
         for (qsizetype i = 0; i + 1 < sectionValues.size(); ++i) {
             const auto &[section, value] = sectionValues[i];

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class IniDocument;
@@ -41,6 +42,10 @@ public:
     // Every section's value of `key`, in the file's order (sections without the key left out), as
     // read() gives them. One walk over the file.
     QList<std::pair<QString, QString>> readAll(const QString &key);
+    // readAll(), where what the file holds must be known, not guessed: nullopt when a regular file
+    // is there but cannot be read (above 1 GiB, no permission) or kept changing under the walks,
+    // rather than the empty list that a missing file, or anything but a regular file, gives.
+    std::optional<QList<std::pair<QString, QString>>> readAllSteadily(const QString &key);
 
     // Saves one value: atomic, durable, locked against other copies of the program, and changing no
     // byte of the file that it need not change (atomic_file_save.h). Throws
@@ -59,10 +64,27 @@ public:
     // step, never part of the way. An empty list saves nothing and never touches the file.
     void write(const QList<std::pair<QString, QString>> &sectionValues, const QString &key);
 
+    // One value of a save of many that must find its day as it was seen.
+    struct ExpectedValue {
+        QString section;
+        QString expected; // as read() with an empty default gives it
+        QString value;
+    };
+    // write() of many values, as long as every section's `key` still reads as its `expected`: checked
+    // under the save's lock on the very bytes the save edits, as writeIfStill() checks one. Returns
+    // false, with nothing on disk changed, when any reads otherwise; throws as write() does.
+    bool writeIfStill(const QList<ExpectedValue> &values, const QString &key);
+
 private:
     // Walks the file's pieces with `visit`, again while the file changes under the walk (a few times,
     // then it reads as missing); `restart` forgets what the walk before found.
-    void walk(const std::function<void()> &restart, const std::function<bool(const IniDocument &)> &visit);
+    // Returns the last walk's outcome: Read, or what stopped it.
+    FileSnapshot::Outcome walk(const std::function<void()> &restart,
+                               const std::function<bool(const IniDocument &)> &visit);
+    // The one save behind the writes of many values; `check`, where given, may refuse the bytes before
+    // any splice.
+    void writeMany(const QList<std::pair<QString, QString>> &sectionValues, const QString &key,
+                   const std::function<void(const IniDocument &current)> &check);
 
     QByteArray path_;
     FinalLink finalLink_ = FinalLink::Followed;

@@ -35,10 +35,18 @@ QStringList ErrandStore::errandsOf(const QStringList &sections) const
 
 QList<DatedErrand> ErrandStore::allErrands() const
 {
+    return allErrandsSteadily().value_or(QList<DatedErrand>());
+}
+
+std::optional<QList<DatedErrand>> ErrandStore::allErrandsSteadily() const
+{
     QList<DatedErrand> errands;
     if (!path_)
         return errands;
-    for (const auto &[section, errand] : ErrandFile(*path_, buffer_, finalLink_).readAll(errandKey())) {
+    const auto stored = ErrandFile(*path_, buffer_, finalLink_).readAllSteadily(errandKey());
+    if (!stored)
+        return std::nullopt;
+    for (const auto &[section, errand] : *stored) {
         const QDate day = dayOfKey(section);
         if (day.isValid() && !errand.isEmpty())
             errands.append({day, errand});
@@ -85,4 +93,18 @@ void ErrandStore::saveMany(const QMap<QString, QString> &errands)
         sectionValues.append({day.key(), day.value()});
     ErrandFile(*path_, buffer_, finalLink_).write(sectionValues, errandKey());
     tellOfTheSave();
+}
+
+bool ErrandStore::saveManyIfStill(const QMap<QString, QString> &errands, const QMap<QString, QString> &seen)
+{
+    throwWithoutAPath();
+    if (errands.isEmpty())
+        return true;
+    QList<ErrandFile::ExpectedValue> values;
+    for (auto day = errands.cbegin(); day != errands.cend(); ++day)
+        values.append({day.key(), seen.value(day.key()), day.value()});
+    if (!ErrandFile(*path_, buffer_, finalLink_).writeIfStill(values, errandKey()))
+        return false;
+    tellOfTheSave();
+    return true;
 }

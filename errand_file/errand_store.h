@@ -63,6 +63,17 @@ public:
     // nothing. Throws as save() does.
     void saveMany(const QMap<QString, QString> &errands);
 
+    // saveMany(), as long as each of those days still holds the errand `seen` gives it (section →
+    // errand as errandOf() gave it; a day missing from `seen` must hold none): checked under the save's
+    // lock on the bytes the save edits, as saveIfStill() checks one day. Returns false, saving nothing,
+    // when any day holds another errand now. Throws as save() does.
+    bool saveManyIfStill(const QMap<QString, QString> &errands, const QMap<QString, QString> &seen);
+
+    // allErrands() where what the file holds must be known: nullopt when the file is there but cannot
+    // be read, or kept changing while it was read (ErrandFile::readAllSteadily), instead of the empty
+    // list of a missing file.
+    std::optional<QList<DatedErrand>> allErrandsSteadily() const;
+
 private:
     void throwWithoutAPath() const;
     void tellOfTheSave() const;

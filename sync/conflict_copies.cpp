@@ -89,12 +89,26 @@ bool isReadableRegularFile(const QByteArray &path)
     return isRegularFileItself(path) && ::access(path.constData(), R_OK) == 0;
 }
 
+// What the file holds, day by day; throws UnreadableNow where that cannot be known.
 QMap<QString, QString> errandsByDay(const ErrandStore &store)
 {
+    const std::optional<QList<DatedErrand>> stored = store.allErrandsSteadily();
+    if (!stored)
+        throw ConflictCopies::UnreadableNow();
     QMap<QString, QString> errands;
-    for (const DatedErrand &errand : store.allErrands())
+    for (const DatedErrand &errand : *stored)
         errands.insert(dayKey(errand.day), errand.errand);
     return errands;
+}
+
+// The errands the plan saw in the file on the days it would write: a conflict's text here, none on a
+// day only the copy holds.
+QMap<QString, QString> seenHere(const ConflictMerge &merge)
+{
+    QMap<QString, QString> seen;
+    for (const ErrandConflict &conflict : merge.conflicts)
+        seen.insert(conflict.section, conflict.here);
+    return seen;
 }
 
 bool samePlan(const ConflictMerge &planned, const ConflictMerge &now)
@@ -178,9 +192,18 @@ ConflictCopies::Plan ConflictCopies::plan(const QByteArray &copyPath) const
 std::optional<QByteArray> ConflictCopies::apply(const Plan &plan, const QDateTime &mergedAt) const
 {
     // A copy that is no regular file now is left alone, not even renamed.
-    if (!isRegularFileItself(plan.copyPath) || !samePlan(plan.merge, this->plan(plan.copyPath).merge))
+    if (!isRegularFileItself(plan.copyPath))
         return std::nullopt;
-    ErrandStore(errandFilePath_).saveMany(plan.merge.errandsToSave());
+    try {
+        if (!samePlan(plan.merge, this->plan(plan.copyPath).merge))
+            return std::nullopt;
+    } catch (const UnreadableNow &) {
+        return std::nullopt;
+    }
+    // The days written must still hold what the plan saw: checked again under the save's lock, so
+    // that a save another copy of the program makes meanwhile is never written over.
+    if (!ErrandStore(errandFilePath_).saveManyIfStill(plan.merge.errandsToSave(), seenHere(plan.merge)))
+        return std::nullopt;
 
     const QByteArray folder = folderOf(plan.copyPath);
     // A merged copy of the same name and second (a copy that came again at once) is never replaced.

@@ -25,6 +25,11 @@ public:
         bool addsNothing() const { return merge.added.isEmpty() && merge.conflicts.isEmpty(); }
     };
 
+    // Thrown by plan() when the errand file or the copy exists but cannot be read steadily (another
+    // program rewriting it, no permission): what it holds is not known, and taking it for empty would
+    // plan every day of the other as added.
+    struct UnreadableNow {};
+
     // nullopt: the program does not know where its file is; then there are never any copies.
     explicit ConflictCopies(std::optional<QByteArray> errandFilePath) : errandFilePath_(std::move(errandFilePath)) {}
 
@@ -36,7 +41,7 @@ public:
 
     // The day-by-day merge of the copy at `copyPath` into the file as both are now, every conflict on
     // こちらを残す. Read as any errand file is read, in any encoding the program reads, except that a
-    // symbolic link there is not followed: it reads as a copy without errands.
+    // symbolic link there is not followed: it reads as a copy without errands. Throws UnreadableNow.
     Plan plan(const QByteArray &copyPath) const;
 
     // Merges as `plan` says, with the choices made in it: first every added and chosen day in one save
@@ -45,9 +50,10 @@ public:
     // where the whole would pass the file name limit), so that it is kept and never merged again.
     // Returns the merged copy's new path.
     //
-    // When the file or the copy no longer plans as `plan` did (another save or a sync came between),
-    // or the copy is no regular file now, returns nullopt and changes nothing, so that no choice is
-    // applied to a text the user never saw.
+    // When the file or the copy no longer plans as `plan` did (another save or a sync came between;
+    // the days to be written are checked once more under the save's lock, on the bytes it edits), when
+    // either cannot be read steadily now, or when the copy is no regular file now, returns nullopt and
+    // changes nothing, so that no choice is applied to a text the user never saw.
     // A refused save throws its AppError and changes nothing; a refused rename throws AppError after
     // the save. A crash leaves the file as it was or merged, and the copy under its name or renamed:
     // never gone, and merging it again adds nothing twice.

@@ -6,10 +6,16 @@
 #include "ui_common/handler_guard.h"
 #include "ui_common/message_box.h"
 
+#include <QTimer>
+
 ConflictCopyMerging::ConflictCopyMerging(std::optional<QByteArray> errandFilePath, QWidget &owner, MessageBoxes &boxes,
                                          const Clock &clock)
-    : copies_(errandFilePath), owner_(owner), boxes_(boxes), clock_(clock)
+    : copies_(errandFilePath), owner_(owner), boxes_(boxes), clock_(clock), retry_(new QTimer(this))
 {
+    retry_->setObjectName(QStringLiteral("unsteadyCopyRetry"));
+    retry_->setSingleShot(true);
+    retry_->setInterval(2000);
+    connect(retry_, &QTimer::timeout, this, &ConflictCopyMerging::check);
 }
 
 ConflictCopyMerging::~ConflictCopyMerging()
@@ -29,7 +35,15 @@ void ConflictCopyMerging::check()
     for (const QByteArray &copy : copies_.find()) {
         if (postponed_.contains(copy))
             continue;
-        ConflictCopies::Plan plan = copies_.plan(copy);
+        std::optional<ConflictCopies::Plan> planned;
+        try {
+            planned = copies_.plan(copy);
+        } catch (const ConflictCopies::UnreadableNow &) {
+            // Another program is rewriting the file or the copy: looked at again in a while.
+            retry_->start();
+            continue;
+        }
+        ConflictCopies::Plan &plan = *planned;
         if (!plan.addsNothing()) {
             window_ = new ConflictCopyWindow(std::move(plan), &owner_);
             connect(window_, &ConflictCopyWindow::mergeRequested, this, &ConflictCopyMerging::mergeChosen);

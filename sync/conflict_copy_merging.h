@@ -12,6 +12,7 @@
 class Clock;
 class ErrandFileWatcher;
 class MessageBoxes;
+class QTimer;
 class QWidget;
 
 // Brings a synced folder's conflict copies of the errand file back into it: at start-up (check())
@@ -53,6 +54,8 @@ private:
     MessageBoxes &boxes_;
     const Clock &clock_;
     QPointer<ConflictCopyWindow> window_;
+    // Looks again a while after a copy or the file could not be read steadily.
+    QTimer *retry_;
     // Copies left for the next start (あとで, or a merge the system refused) by their paths.
     QSet<QByteArray> postponed_;
 };

@@ -5,6 +5,7 @@
 
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_store.h"
+#include "errand_file/internal/folder_lock.h"
 #include "foundation/app_error.h"
 #include "sync/conflict_copies.h"
 #include "test_files.h"
@@ -16,6 +17,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <thread>
 
 #include <csignal>
 #include <cstdio>
@@ -146,6 +149,8 @@ private slots:
     void mergedCopyOfTheSameNameIsNotReplaced();
     void copyStaysWhenEveryMergedNameIsTaken();
     void copyOfTheLongestNameIsPutAside();
+    void saveMadeWhileTheMergeWaitsIsKept();
+    void fileRewrittenWhilePlanningIsNeverTakenForEmpty();
     void planOutdatedByASaveChangesNothing_data();
     void planOutdatedByASaveChangesNothing();
     void mergeKilledDuringItsSave_data();
@@ -494,6 +499,70 @@ void TestConflictCopies::planOutdatedByASaveChangesNothing()
     QCOMPARE(fileBytes(folder.file), fileBefore);
     QCOMPARE(fileBytes(copy), copyBefore);
     QCOMPARE(entries(folder.dir.path()), sorted({QStringLiteral("hibinowa.INI"), dropboxCopy}));
+}
+
+// Another copy of the program saves a day the merge is about to write while the merge waits for the
+// save's lock: the merge finds the day changed under the lock and writes nothing, so that save stays.
+void TestConflictCopies::saveMadeWhileTheMergeWaitsIsKept()
+{
+    SyncedFolder folder;
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    const QString copy = folder.put(dropboxCopy, fixture(QStringLiteral("utf8.copy.ini")));
+    ConflictCopies::Plan plan = folder.copies.plan(QFile::encodeName(copy));
+    QVERIFY(!plan.merge.conflicts.isEmpty());
+    plan.merge.conflicts[0].choice = ConflictChoice::TakeCopy;
+    const QString section = plan.merge.conflicts[0].section;
+    const QByteArray copyBefore = fileBytes(copy);
+
+    // The other copy's save holds the lock; the merge's save waits behind it.
+    std::optional<FolderLock> otherSave(std::in_place, QFile::encodeName(folder.dir.path()),
+                                        std::chrono::milliseconds(0));
+    std::optional<QByteArray> merged = QByteArray("not yet");
+    QString refusal;
+    std::thread merge([&] {
+        try {
+            merged = folder.copies.apply(plan, mergedAt);
+        } catch (const AppError &error) {
+            refusal = error.message();
+        }
+    });
+    // The merge has planned again and opened the folder for its own lock: two descriptors on it.
+    const QString folderPath = QFileInfo(folder.dir.path()).canonicalFilePath();
+    const auto descriptorsOnTheFolder = [&] {
+        int count = 0;
+        for (const QFileInfo &fd :
+             QDir(u"/proc/self/fd"_qs).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            count += fd.symLinkTarget() == folderPath;
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(descriptorsOnTheFolder(), 2, 2000);
+    // The other copy's save: made elsewhere, renamed over the file as a save does, under its lock.
+    QTemporaryDir elsewhere;
+    const QString prepared = elsewhere.filePath(u"hibinowa.INI"_qs);
+    QVERIFY(QFile::copy(folder.file, prepared));
+    ErrandStore(prepared).save(section, u"ほかのコピーが保存した"_qs);
+    const QByteArray otherCopysSave = fileBytes(prepared);
+    QCOMPARE(std::rename(QFile::encodeName(prepared).constData(), QFile::encodeName(folder.file).constData()), 0);
+    otherSave.reset();
+    merge.join();
+
+    QCOMPARE(refusal, QString());
+    QCOMPARE(merged, std::nullopt);
+    QCOMPARE(fileBytes(folder.file), otherCopysSave);
+    QCOMPARE(fileBytes(copy), copyBefore);
+}
+
+// A file that cannot be read when the merge plans (one above the size limit here; one that another
+// program keeps rewriting reads the same way) is not known: no plan is made, rather than one against an
+// empty file that would count every day of the copy as added.
+void TestConflictCopies::fileRewrittenWhilePlanningIsNeverTakenForEmpty()
+{
+    SyncedFolder folder;
+    // Sparse, above what is ever read: a file that is there but cannot be read.
+    folder.put(QStringLiteral("hibinowa.INI"), fixture(QStringLiteral("utf8.ini")));
+    QVERIFY(QFile::resize(folder.file, (qint64(1) << 30) + 1));
+    const QString copy = folder.put(dropboxCopy, fixture(QStringLiteral("utf8.copy.ini")));
+    QVERIFY_THROWS_EXCEPTION(ConflictCopies::UnreadableNow, folder.copies.plan(QFile::encodeName(copy)));
 }
 
 // A merger killed while its save writes: the file is the old one and the copy is where it was, and
