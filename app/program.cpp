@@ -27,7 +27,6 @@
 #include "ui_common/handler_guard.h"
 #include "ui_common/message_box.h"
 
-#include <QCoreApplication>
 #include <QSystemTrayIcon>
 
 ProgramParts::ProgramParts() = default;
@@ -47,7 +46,9 @@ ProgramParts ProgramParts::forTheUser()
     parts.reminderTimer = std::make_unique<WakeUpTimer>();
     parts.notification = std::make_unique<ClickableNotification>();
     parts.autostartFolder = AutostartEntry::userConfigFolder();
-    parts.executablePath = QCoreApplication::applicationFilePath();
+    // The kernel's bytes: QCoreApplication::applicationFilePath() is empty in a folder whose name is
+    // not UTF-8, and the entry would start nothing.
+    parts.executablePath = ::executablePath().value_or(QByteArray());
     parts.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     // The errand marks wait for the window's first frame, so that a large errand file never holds
     // the window back at start-up.

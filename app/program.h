@@ -42,9 +42,10 @@ struct ProgramParts {
     std::unique_ptr<UserSettings> settings;
     std::unique_ptr<WakeUpTimer> reminderTimer;
     std::unique_ptr<ClickableNotification> notification;
-    // Where the autostart entry goes, and what it starts.
+    // Where the autostart entry goes, and what it starts (the system's bytes; empty where the program
+    // cannot tell).
     QString autostartFolder;
-    QString executablePath;
+    QByteArray executablePath;
     bool trayAvailable = false;
     // Whether another copy's changes to the errand file and a synced folder's conflict copies are
     // followed.

@@ -9,6 +9,8 @@ namespace {
 // What the kernel appends to /proc/self/exe when the file it started is gone.
 constexpr QByteArrayView deletedMark = " (deleted)";
 
+} // namespace
+
 std::optional<QByteArray> executablePath()
 {
     QByteArray path(PATH_MAX, Qt::Uninitialized);
@@ -22,8 +24,6 @@ std::optional<QByteArray> executablePath()
         path.chop(deletedMark.size());
     return path;
 }
-
-} // namespace
 
 QByteArray errandFilePathFor(const QByteArray &executablePath)
 {

@@ -16,6 +16,11 @@ QByteArray errandFilePathFor(const QByteArray &executablePath);
 QByteArray folderOf(const QByteArray &path);
 QByteArray fileNameOf(const QByteArray &path);
 
+// The path of the running program's executable, as the kernel started it (the link /proc/self/exe).
+// An executable replaced or removed while the program runs still names its path. nullopt when the
+// kernel cannot tell.
+std::optional<QByteArray> executablePath();
+
 // The errand file of the running program, beside the executable the kernel started (the link
 // /proc/self/exe). An executable replaced or removed while the program runs still names its folder.
 // nullopt when the kernel cannot tell the executable's path; nothing may then be saved anywhere.

@@ -16,6 +16,22 @@
 
 namespace {
 
+// The box of a refusal to stay in the tray: the sentence it has always said, and why where the
+// program can tell.
+QString refusalText(AutostartEntry::Refusal refusal)
+{
+    switch (refusal) {
+    case AutostartEntry::Refusal::UnknownExecutable:
+        return QStringLiteral("自動起動の設定を書き込めません。プログラムの場所がわかりません。");
+    case AutostartEntry::Refusal::UnwritableExecutablePath:
+        return QStringLiteral(
+            "自動起動の設定を書き込めません。プログラムの場所に、自動起動の設定に書けない文字が含まれています。");
+    case AutostartEntry::Refusal::Unwritable:
+        break;
+    }
+    return QStringLiteral("自動起動の設定を書き込めません");
+}
+
 void bringToFront(TForm1 &window)
 {
     window.show();
@@ -30,8 +46,8 @@ void addReminderCommands(TForm1 &window, DailyReminder &reminder, TrayResidency 
 {
     MainWindowMenu &menu = window.menu();
     QAction *stayInTray = menu.addToggle(tray.menuText(), tray.isOn(), [&tray, &boxes](bool on) {
-        if (!tray.setOn(on))
-            boxes.showMessageBox(MessageBoxKind::Plain, QStringLiteral("自動起動の設定を書き込めません"));
+        if (const std::optional<AutostartEntry::Refusal> refusal = tray.setOn(on))
+            boxes.showMessageBox(MessageBoxKind::Plain, refusalText(*refusal));
     });
     stayInTray->setEnabled(tray.trayAvailable());
     // A refusal leaves the item as the setting is.

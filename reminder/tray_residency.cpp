@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-TrayResidency::TrayResidency(ReminderSettings &settings, AutostartEntry autostart, QString executablePath,
+TrayResidency::TrayResidency(ReminderSettings &settings, AutostartEntry autostart, QByteArray executablePath,
                              bool trayAvailable, std::function<QString()> todaysErrand, QObject *parent)
     : QObject(parent), settings_(settings), autostart_(std::move(autostart)),
       executablePath_(std::move(executablePath)), trayAvailable_(trayAvailable), todaysErrand_(std::move(todaysErrand))
@@ -29,18 +29,22 @@ bool TrayResidency::isOn() const
     return trayAvailable_ && settings_.staysInTray();
 }
 
-bool TrayResidency::setOn(bool on)
+std::optional<AutostartEntry::Refusal> TrayResidency::setOn(bool on)
 {
-    if (on && (!trayAvailable_ || !autostart_.write(executablePath_))) {
-        settings_.setStaysInTray(false);
-        showIcon(false);
-        return false;
-    }
-    if (!on)
+    if (on) {
+        const std::optional<AutostartEntry::Refusal> refusal =
+            trayAvailable_ ? autostart_.write(executablePath_) : AutostartEntry::Refusal::Unwritable;
+        if (refusal) {
+            settings_.setStaysInTray(false);
+            showIcon(false);
+            return refusal;
+        }
+    } else {
         autostart_.remove();
+    }
     settings_.setStaysInTray(on);
     showIcon(on);
-    return true;
+    return std::nullopt;
 }
 
 QString TrayResidency::menuText() const

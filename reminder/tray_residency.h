@@ -2,8 +2,10 @@
 
 #include "reminder/autostart_entry.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -17,16 +19,18 @@ class ReminderSettings;
 class TrayResidency : public QObject {
     Q_OBJECT
 public:
-    // `todaysErrand` gives the tooltip's text; `executablePath` is what the autostart entry starts.
-    TrayResidency(ReminderSettings &settings, AutostartEntry autostart, QString executablePath, bool trayAvailable,
+    // `todaysErrand` gives the tooltip's text; `executablePath` is what the autostart entry starts (the
+    // system's bytes; empty where the program cannot tell).
+    TrayResidency(ReminderSettings &settings, AutostartEntry autostart, QByteArray executablePath, bool trayAvailable,
                   std::function<QString()> todaysErrand, QObject *parent = nullptr);
     ~TrayResidency() override;
 
     bool trayAvailable() const { return trayAvailable_; }
     bool isOn() const;
-    // Turns it on or off, with the autostart entry and the icon. False when the entry could not be
-    // written (it stays off then).
-    bool setOn(bool on);
+    // Turns it on or off, with the autostart entry and the icon: nullopt when done. Turning it on is
+    // refused where the entry is not written (it stays off then), with why; without a tray, as
+    // Unwritable.
+    std::optional<AutostartEntry::Refusal> setOn(bool on);
 
     // The menu item's text: 「常駐してお知らせ」, saying so where there is no tray.
     QString menuText() const;
@@ -53,7 +57,7 @@ private:
 
     ReminderSettings &settings_;
     AutostartEntry autostart_;
-    QString executablePath_;
+    QByteArray executablePath_;
     bool trayAvailable_;
     std::function<QString()> todaysErrand_;
     QSystemTrayIcon *icon_ = nullptr;

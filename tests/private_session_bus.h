@@ -4,6 +4,7 @@
 // that no test ever reaches the desktop's own bus.
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QFile>
@@ -68,10 +69,15 @@ private:
 
 // Stands in for the desktop's notification service and keeps what it was asked to show; it can
 // report that the user clicked a notification.
-class NotificationRecorder : public QObject {
+class NotificationRecorder : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
+    // What it says it can do; like most desktops' services, it reads a body as markup. Without
+    // `answersCapabilities`, asking is an error, as from a service that does not know the question.
+    QStringList capabilities{u"actions"_qs, u"body"_qs, u"body-markup"_qs};
+    bool answersCapabilities = true;
+
     struct Shown {
         QStringList fields; // app name, icon, summary, body, desktop entry
         QStringList actions;
@@ -113,11 +119,18 @@ public:
     }
 
 public slots:
+    QStringList GetCapabilities()
+    {
+        if (!answersCapabilities)
+            sendErrorReply(QDBusError::UnknownMethod, u"No GetCapabilities here"_qs);
+        return capabilities;
+    }
+
     uint Notify(const QString &appName, uint, const QString &appIcon, const QString &summary, const QString &body,
                 const QStringList &actions, const QVariantMap &hints, int)
     {
-        shown.append({{appName, appIcon, summary, body, hints.value(QStringLiteral("desktop-entry")).toString()},
-                      actions});
+        shown.append(
+            {{appName, appIcon, summary, body, hints.value(QStringLiteral("desktop-entry")).toString()}, actions});
         return uint(shown.size());
     }
 

@@ -39,6 +39,7 @@ private slots:
     void remindsOnceADay_data();
     void remindsOnceADay();
     void showsTheTextAsItIsWhenDue();
+    void markupInTheErrandIsText();
     void noSecondReminderThatDay();
     void clickingOpensToday_data();
     void clickingOpensToday();
@@ -206,6 +207,16 @@ void DailyReminderTest::showsTheTextAsItIsWhenDue()
     reminder->check();
     settle();
     QCOMPARE(reminders(), (QList<QStringList>{{tuesdaysTitle, u"歯医者 16時に変更\n保険証を持つ\n診察券…"_qs}}));
+}
+
+// The reminder's body is the errand's text: "<" and "&" in it are no markup to the desktop.
+void DailyReminderTest::markupInTheErrandIsText()
+{
+    errands->save(u"20261215"_qs, u"<b>歯医者</b> & 眼科"_qs);
+    clock->time = QTime(8, 0);
+    reminder->check();
+    settle();
+    QCOMPARE(reminders(), (QList<QStringList>{{tuesdaysTitle, u"&lt;b&gt;歯医者&lt;/b&gt; &amp; 眼科"_qs}}));
 }
 
 void DailyReminderTest::noSecondReminderThatDay()

@@ -23,12 +23,15 @@ namespace {
 const char *const sendArgument = "--send-notification";
 const QByteArray sentMarker = "sent\n";
 
+// The child: sends the summary and the body that follow sendArgument, or else the countdown's.
 int sendAndReport(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QFutureWatcher<NotificationResult> sending;
     QObject::connect(&sending, &QFutureWatcherBase::finished, &application, &QCoreApplication::quit);
-    sending.setFuture(sendDesktopNotification(u"時間です"_qs, u"2026/12/16"_qs));
+    const bool given = argc == 4;
+    sending.setFuture(sendDesktopNotification(given ? QString::fromUtf8(argv[2]) : u"時間です"_qs,
+                                              given ? QString::fromUtf8(argv[3]) : u"2026/12/16"_qs));
     std::fputs(sentMarker.constData(), stdout);
     std::fflush(stdout);
     application.exec();
@@ -45,6 +48,8 @@ private slots:
     void cleanup();
     void reportsWhatBecameOfIt_data();
     void reportsWhatBecameOfIt();
+    void bodyIsShownAsText_data();
+    void bodyIsShownAsText();
 
 private:
     std::optional<PrivateSessionBus> bus;
@@ -70,6 +75,8 @@ void DesktopNotificationTest::cleanup()
     bus->resume();
     recorder.stopListening();
     recorder.shown.clear();
+    recorder.capabilities = NotificationRecorder().capabilities;
+    recorder.answersCapabilities = true;
 }
 
 void DesktopNotificationTest::reportsWhatBecameOfIt_data()
@@ -123,9 +130,54 @@ void DesktopNotificationTest::reportsWhatBecameOfIt()
         QCOMPARE(recorder.shown.first().actions, QStringList()); // nothing to click
 }
 
+void DesktopNotificationTest::bodyIsShownAsText_data()
+{
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<bool>("answersCapabilities");
+    QTest::addColumn<QString>("body");
+
+    const QString escaped =
+        u"&lt;b&gt;歯医者&lt;/b&gt; &amp; &lt;a href=&quot;https://example.com/&quot;&gt;眼科&lt;/a&gt; "
+        u"5 &lt; 6 &amp;amp;"_qs;
+    QTest::newRow("a service that reads markup")
+        << QStringList{u"actions"_qs, u"body"_qs, u"body-markup"_qs} << true << escaped;
+    QTest::newRow("a service that shows text as it is")
+        << QStringList{u"actions"_qs, u"body"_qs} << true
+        << u"<b>歯医者</b> & <a href=\"https://example.com/\">眼科</a> 5 < 6 &amp;"_qs;
+    QTest::newRow("a service that does not tell") << QStringList() << false << escaped;
+}
+
+// Tags, links and entities in an errand are its text, whatever the service does with markup; the
+// summary is plain text to every service.
+void DesktopNotificationTest::bodyIsShownAsText()
+{
+    QFETCH(QStringList, capabilities);
+    QFETCH(bool, answersCapabilities);
+    QFETCH(QString, body);
+    recorder.capabilities = capabilities;
+    recorder.answersCapabilities = answersCapabilities;
+    QVERIFY(recorder.connection()->registerService(u"org.freedesktop.Notifications"_qs));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, bus->address());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    QSignalSpy finished(&child, &QProcess::finished);
+    const QString summary = u"<b>12月15日</b> & の用事"_qs;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(sendArgument), summary,
+                 u"<b>歯医者</b> & <a href=\"https://example.com/\">眼科</a> 5 < 6 &amp;"_qs});
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30'000);
+    QCOMPARE(static_cast<NotificationResult>(child.exitCode()), NotificationResult::Shown);
+
+    QCOMPARE(recorder.notifications().size(), 1);
+    QCOMPARE(recorder.notifications()[0][2], summary);
+    QCOMPARE(recorder.notifications()[0][3], body);
+}
+
 int main(int argc, char *argv[])
 {
-    if (argc == 2 && qstrcmp(argv[1], sendArgument) == 0)
+    if ((argc == 2 || argc == 4) && qstrcmp(argv[1], sendArgument) == 0)
         return sendAndReport(argc, argv);
 
     QCoreApplication application(argc, argv);

@@ -41,10 +41,12 @@ private slots:
     void quitFromTheTrayAsksAboutUnsavedText_data();
     void quitFromTheTrayAsksAboutUnsavedText();
     void noTray();
+    void executablePathTheEntryCannotHold_data();
+    void executablePathTheEntryCannotHold();
     void reminderOpensToday();
 
 private:
-    void startWith(bool trayAvailable);
+    void startWith(bool trayAvailable, const QByteArray &executablePath = TestProgramOptions().executablePath);
     // Chosen in an earlier run: written to the settings file before the program starts.
     void chooseToStayInTray();
     ReminderSettings &settings() const { return program->whole->reminderSettings(); }
@@ -71,10 +73,11 @@ void ReminderCommandsTest::chooseToStayInTray()
     ReminderSettings(earlier).setStaysInTray(true);
 }
 
-void ReminderCommandsTest::startWith(bool trayAvailable)
+void ReminderCommandsTest::startWith(bool trayAvailable, const QByteArray &executablePath)
 {
     ErrandStore(errandFile->path()).save(u"20261215"_qs, u"歯医者"_qs);
-    start(QDate(2026, 12, 15), {.trayAvailable = trayAvailable}, config->filePath(u"hibinowa.conf"_qs));
+    start(QDate(2026, 12, 15), {.trayAvailable = trayAvailable, .executablePath = executablePath},
+          config->filePath(u"hibinowa.conf"_qs));
     mainWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
 }
@@ -168,6 +171,37 @@ void ReminderCommandsTest::noTray()
     QSignalSpy closed(mainWindow, &TForm1::closed);
     QVERIFY(mainWindow->close());
     QCOMPARE(closed.size(), 1);
+}
+
+void ReminderCommandsTest::executablePathTheEntryCannotHold_data()
+{
+    QTest::addColumn<QByteArray>("executablePath");
+    QTest::addColumn<QString>("said");
+
+    const QString characters =
+        u"自動起動の設定を書き込めません。プログラムの場所に、自動起動の設定に書けない文字が含まれています。"_qs;
+    QTest::newRow("a line break in a folder name")
+        << QByteArray("/home/u/a\nExec=/bin/sh -c evil\n/hibinowa") << characters;
+    QTest::newRow("a folder name not in UTF-8") << QByteArray("/home/u/\x93\xfa\x96\x7b/hibinowa") << characters;
+    QTest::newRow("no path") << QByteArray() << u"自動起動の設定を書き込めません。プログラムの場所がわかりません。"_qs;
+}
+
+// Turning it on where the executable's path cannot stand in the autostart entry: nothing is written,
+// it stays off, and the box says why.
+void ReminderCommandsTest::executablePathTheEntryCannotHold()
+{
+    QFETCH(QByteArray, executablePath);
+    QFETCH(QString, said);
+
+    startWith(true, executablePath);
+    QAction *item = menuItem(*mainWindow, u"常駐してお知らせ"_qs);
+    item->trigger();
+    QCOMPARE(boxes->texts(), QStringList{said});
+    QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Plain);
+    QVERIFY(!settings().staysInTray());
+    QVERIFY(!item->isChecked());
+    QVERIFY(!QFile::exists(entry().path()));
+    QVERIFY(!tray().icon() || !tray().icon()->isVisible());
 }
 
 void ReminderCommandsTest::reminderOpensToday()

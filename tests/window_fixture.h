@@ -70,6 +70,8 @@ struct TestProgramOptions {
     bool watchesErrandFile = false;
     bool trayAvailable = false;
     TForm1::Marks marks = TForm1::Marks::Immediately;
+    // What the autostart entry starts.
+    QByteArray executablePath = "/opt/My Apps/hibinowa";
 };
 
 // The whole program, built through its composition root as main() builds it, on a pinned today
@@ -119,7 +121,7 @@ private:
         parts.reminderTimer = std::make_unique<IdleWakeUpTimer>();
         parts.notification = std::make_unique<ClickableNotification>();
         parts.autostartFolder = autostartFolder.path();
-        parts.executablePath = QStringLiteral("/opt/My Apps/hibinowa");
+        parts.executablePath = options.executablePath;
         parts.trayAvailable = options.trayAvailable;
         parts.watchesErrandFile = options.watchesErrandFile;
         parts.marks = options.marks;

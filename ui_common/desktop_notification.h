@@ -12,7 +12,8 @@ enum class NotificationResult {
 };
 
 // Asks the desktop's notification service (org.freedesktop.Notifications on the session bus) to show
-// `summary` and `body` under the program's name "ヒビノワ" and its icon "hibinowa".
+// `summary` and `body` under the program's name "ヒビノワ" and its icon "hibinowa". Both are shown as
+// the text they are: the body is escaped for a service that reads it as markup.
 //
 // The session bus is first reached here, never at start-up. Everything that talks to the bus runs on a
 // worker thread of the global thread pool, so a bus that hangs cannot freeze the windows and the caller
@@ -30,6 +31,7 @@ struct NotificationReply {
     uint id;
 };
 
-// The sending itself, with `actions` (pairs of key and label, as the service takes them). It waits for
-// the bus and the service, so it belongs on a worker thread.
+// The sending itself, with `actions` (pairs of key and label, as the service takes them), the body
+// escaped as sendDesktopNotification() escapes it. It waits for the bus and the service, so it belongs
+// on a worker thread.
 NotificationReply notifyOnThisThread(const QString &summary, const QString &body, const QStringList &actions);
