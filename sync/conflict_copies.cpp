@@ -3,6 +3,7 @@
 #include "calendar_rules/day_key.h"
 #include "errand_file/errand_file_path.h"
 #include "errand_file/errand_store.h"
+#include "errand_file/file_snapshot.h"
 #include "errand_file/save_refusal.h"
 #include "foundation/app_error.h"
 
@@ -87,6 +88,12 @@ bool isRegularFileItself(const QByteArray &path)
 bool isReadableRegularFile(const QByteArray &path)
 {
     return isRegularFileItself(path) && ::access(path.constData(), R_OK) == 0;
+}
+
+bool isAboveTheSizeLimit(const QByteArray &path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && status.st_size > FileSnapshot::maximumSize;
 }
 
 // What the file holds, day by day; throws UnreadableNow where that cannot be known.
@@ -184,6 +191,8 @@ ConflictCopies::Plan ConflictCopies::plan(const QByteArray &copyPath) const
     const QMap<QString, QString> here = errandFilePath_
                                             ? errandsByDay(ErrandStore(std::optional<QByteArray>(*errandFilePath_)))
                                             : QMap<QString, QString>();
+    if (isAboveTheSizeLimit(copyPath))
+        throw UnreadableNow{.tooLarge = true};
     // Read without following a link, which may have taken the copy's place since it was found.
     const ErrandStore copy(std::optional<QByteArray>(copyPath), FinalLink::NotFollowed);
     return {copyPath, QFile::decodeName(fileNameOf(copyPath)), planMerge(here, errandsByDay(copy))};

@@ -28,7 +28,10 @@ public:
     // Thrown by plan() when the errand file or the copy exists but cannot be read steadily (another
     // program rewriting it, no permission): what it holds is not known, and taking it for empty would
     // plan every day of the other as added.
-    struct UnreadableNow {};
+    struct UnreadableNow {
+        // The copy is above the size any errand file is read to (1 GiB): it will not become readable.
+        bool tooLarge = false;
+    };
 
     // nullopt: the program does not know where its file is; then there are never any copies.
     explicit ConflictCopies(std::optional<QByteArray> errandFilePath) : errandFilePath_(std::move(errandFilePath)) {}

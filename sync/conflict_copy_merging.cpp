@@ -6,6 +6,7 @@
 #include "ui_common/handler_guard.h"
 #include "ui_common/message_box.h"
 
+#include <QFile>
 #include <QTimer>
 
 ConflictCopyMerging::ConflictCopyMerging(std::optional<QByteArray> errandFilePath, QWidget &owner, MessageBoxes &boxes,
@@ -38,7 +39,16 @@ void ConflictCopyMerging::check()
         std::optional<ConflictCopies::Plan> planned;
         try {
             planned = copies_.plan(copy);
-        } catch (const ConflictCopies::UnreadableNow &) {
+        } catch (const ConflictCopies::UnreadableNow &unreadable) {
+            if (unreadable.tooLarge) {
+                // Left as it is, never renamed as merged: its errands were never read.
+                postponed_.insert(copy);
+                boxes_.showMessageBox(MessageBoxKind::Plain,
+                                      QStringLiteral("%1 は 1 GiB を超えているため、用事のファイルにまとめられません。"
+                                                     "コピーはそのまま残します")
+                                          .arg(QFile::decodeName(copy)));
+                continue;
+            }
             // Another program is rewriting the file or the copy: looked at again in a while.
             retry_->start();
             continue;
@@ -76,7 +86,10 @@ void ConflictCopyMerging::mergeChosen()
 
 void ConflictCopyMerging::postpone()
 {
+    // あとで is for all of them: the copies after this one wait for the next start too.
     postponed_.insert(window_->plan().copyPath);
+    for (const QByteArray &copy : copies_.find())
+        postponed_.insert(copy);
     closeWindow();
     check();
 }

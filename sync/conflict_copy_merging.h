@@ -19,9 +19,10 @@ class QWidget;
 // and whenever the folder changes while the program runs (watchFolder()), each copy in turn.
 //
 // A copy with days that differ, or days only it holds, opens the merge window over `owner` for the
-// user to choose and press 統合する (or あとで: that copy waits for the next start, the others come
-// on). A copy that adds nothing (every day of it already in the file) is put aside as merged at once,
-// without a window: there is nothing to choose and nothing in the file changes. One window at a time.
+// user to choose and press 統合する (or あとで: that copy and every other one there then wait for the
+// next start). A copy above 1 GiB is never read: it is left as it is, with a sentence saying so. A copy that adds
+// nothing (every day of it already in the file) is put aside as merged at once, without a window: there is nothing to
+// choose and nothing in the file changes. One window at a time.
 class ConflictCopyMerging : public QObject {
     Q_OBJECT
 public:

@@ -92,6 +92,8 @@ private slots:
     void copyAppearingWhileRunning();
     void fileChangedWhileTheWindowIsOpen();
     void refusedSaveKeepsTheWindowAndTheCopy();
+    void laterPutsOffEveryCopy();
+    void copyAboveTheSizeLimitIsLeftAlone();
 };
 
 void TestConflictMergeWindow::showsTheDaysSideBySide()
@@ -327,6 +329,41 @@ void TestConflictMergeWindow::refusedSaveKeepsTheWindowAndTheCopy()
     QCOMPARE(merged.size(), 0);
     QCOMPARE(fileBytes(program.copy), fixture(QStringLiteral("utf8.copy.ini")));
     QCOMPARE(program.entries(), QStringList{copyName});
+}
+
+// With several copies, あとで puts off all of them until the next start, not only the one shown.
+void TestConflictMergeWindow::laterPutsOffEveryCopy()
+{
+    Program program;
+    saveBytes(program.dir.filePath(secondCopyName), "[20261205]\r\nYouzi=二つ目だけ\r\n");
+    program.start();
+    QCOMPARE(program.merging->window()->plan().copyName, copyName);
+    QTest::mouseClick(program.find<QPushButton>(u"laterButton"_qs), Qt::LeftButton);
+    QVERIFY(!program.merging->window());
+    QCOMPARE(program.entries(), sorted({QStringLiteral("hibinowa.INI"), copyName, secondCopyName}));
+
+    program.start();
+    QVERIFY(program.merging->window());
+    QCOMPARE(program.merging->window()->plan().copyName, copyName);
+}
+
+// A copy too large to read is never taken for one that adds nothing: it stays under its name, and the
+// user is told once.
+void TestConflictMergeWindow::copyAboveTheSizeLimitIsLeftAlone()
+{
+    Program program;
+    QVERIFY(QFile::remove(program.copy));
+    saveBytes(program.dir.filePath(secondCopyName), "[20261205]\r\nYouzi=二つ目だけ\r\n");
+    QVERIFY(QFile::resize(program.dir.filePath(secondCopyName), (qint64(1) << 30) + 1)); // sparse
+    program.start();
+    QVERIFY(!program.merging->window());
+    QCOMPARE(program.boxes.texts(),
+             QStringList{program.dir.filePath(secondCopyName) +
+                         u" は 1 GiB を超えているため、用事のファイルにまとめられません。コピーはそのまま残します"_qs});
+    QCOMPARE(program.entries(), sorted({QStringLiteral("hibinowa.INI"), secondCopyName}));
+    QCOMPARE(fileBytes(program.file), fixture(QStringLiteral("utf8.ini")));
+    program.merging->check();
+    QCOMPARE(program.boxes.texts().size(), 1);
 }
 
 QTEST_MAIN(TestConflictMergeWindow)
