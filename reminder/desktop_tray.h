@@ -6,12 +6,12 @@
 
 // The desktop's tray as Qt sees it. Qt 6 decides once per process, at its first look, whether its tray
 // icons go to the D-Bus tray (StatusNotifierItem, where a host is registered with the
-// org.kde.StatusNotifierWatcher on the session bus); else, on X11 (the xcb platform), it docks them in
-// the X11 tray, the owner of the _NET_SYSTEM_TRAY_S0 selection, which QSystemTrayIcon looks up each
-// time it is asked and follows by itself once an icon is shown. So on X11 a tray that comes later is
-// seen by asking again, every two seconds while looked out for, and at once when the D-Bus watcher
-// appears (a panel starting). Elsewhere Qt is not asked until a D-Bus tray host is registered, so that
-// its one look does not come too early and leave the program without a tray for good.
+// org.kde.StatusNotifierWatcher on the session bus). Where there was none, on X11 (the xcb platform)
+// it docks them in the X11 tray, the owner of the _NET_SYSTEM_TRAY_S0 selection, which
+// QSystemTrayIcon::isSystemTrayAvailable() looks up each time it is asked (and which a shown icon
+// follows by itself). So on X11 a tray that comes later is seen by asking again: every two seconds
+// while looked out for, and at once when the D-Bus watcher appears (a panel starting). Elsewhere
+// Qt's first answer stands for the process's life, and nothing is looked out for.
 class DesktopTray : public TrayAvailability {
     Q_OBJECT
 public:
@@ -22,9 +22,7 @@ public:
 
 private:
     void lookAgain();
-    void found();
 
-    bool onX11_;
-    bool available_ = false;
+    bool available_;
     QTimer looking_;
 };
