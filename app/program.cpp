@@ -14,8 +14,10 @@
 #include "month_view/view_preferences.h"
 #include "reminder/autostart_entry.h"
 #include "reminder/daily_reminder.h"
+#include "reminder/desktop_tray.h"
 #include "reminder/reminder_commands.h"
 #include "reminder/reminder_settings.h"
+#include "reminder/tray_availability.h"
 #include "reminder/tray_residency.h"
 #include "search/errand_search_command.h"
 #include "sync/conflict_copy_merging.h"
@@ -26,8 +28,6 @@
 #include "ui_common/form_building.h"
 #include "ui_common/handler_guard.h"
 #include "ui_common/message_box.h"
-
-#include <QSystemTrayIcon>
 
 ProgramParts::ProgramParts() = default;
 ProgramParts::~ProgramParts() = default;
@@ -49,7 +49,7 @@ ProgramParts ProgramParts::forTheUser()
     // The kernel's bytes: QCoreApplication::applicationFilePath() is empty in a folder whose name is
     // not UTF-8, and the entry would start nothing.
     parts.executablePath = ::executablePath().value_or(QByteArray());
-    parts.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    parts.tray = std::make_unique<DesktopTray>();
     // The errand marks wait for the window's first frame, so that a large errand file never holds
     // the window back at start-up.
     parts.marks = TForm1::Marks::AfterFirstFrame;
@@ -74,7 +74,7 @@ Program::Program(ProgramParts parts)
     reminder_ = std::make_unique<DailyReminder>(clock(), *errands_, *reminderSettings_, *parts_.reminderTimer,
                                                 *parts_.notification);
     tray_ = std::make_unique<TrayResidency>(*reminderSettings_, AutostartEntry(parts_.autostartFolder),
-                                            parts_.executablePath, parts_.trayAvailable,
+                                            parts_.executablePath, *parts_.tray,
                                             [this] { return errands_->errandOf(dayKey(clock().today())); });
 
     addWindowCommands();
@@ -122,9 +122,9 @@ void Program::keepTheTrayCurrent()
 
 bool Program::start(bool inTray)
 {
-    // Without the tray to come back from, a window is shown whatever was asked.
+    // Unless staying in the tray is chosen, a window is shown whatever was asked.
     const bool shown = runGuarded(boxes(), [&] {
-        if (!(inTray && tray_->isOn()))
+        if (!(inTray && tray_->startsInTray()))
             Form1_->show();
     });
     if (!shown)

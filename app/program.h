@@ -19,6 +19,7 @@ class ErrandStore;
 class MessageBoxes;
 class ReminderSettings;
 class TForm2;
+class TrayAvailability;
 class TrayResidency;
 class UserSettings;
 class ViewPreferences;
@@ -46,7 +47,8 @@ struct ProgramParts {
     // cannot tell).
     QString autostartFolder;
     QByteArray executablePath;
-    bool trayAvailable = false;
+    // Whether the desktop has a tray, and when one comes.
+    std::unique_ptr<TrayAvailability> tray;
     // Whether another copy's changes to the errand file and a synced folder's conflict copies are
     // followed.
     bool watchesErrandFile = true;
@@ -66,9 +68,10 @@ public:
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
-    // Shows the main window (unless asked to start in the tray and the tray is on), tells when the
-    // errand file's place is unknown, shows today's reminder if it is due, and merges the conflict
-    // copies the folder holds. False when the windows could not be made ready (the error was shown).
+    // Shows the main window (unless asked to start in the tray and staying in the tray is chosen: then
+    // the icon shows, now or when the desktop's tray comes), tells when the errand file's place is
+    // unknown, shows today's reminder if it is due, and merges the conflict copies the folder holds.
+    // False when the windows could not be made ready (the error was shown).
     bool start(bool inTray = false);
 
     MessageBoxes &boxes() const { return *parts_.boxes; }
@@ -77,6 +80,7 @@ public:
     Attention &attention() const { return *parts_.attention; }
     UserSettings &settings() const { return *parts_.settings; }
     ClickableNotification &notification() const { return *parts_.notification; }
+    TrayAvailability &trayAvailability() const { return *parts_.tray; }
     ErrandStore &errands() const { return *errands_; }
     ViewPreferences &preferences() const { return *preferences_; }
     ReminderSettings &reminderSettings() const { return *reminderSettings_; }

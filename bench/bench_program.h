@@ -13,6 +13,7 @@
 #include "foundation/user_settings.h"
 #include "foundation/wake_up_timer.h"
 #include "month_view/unit1.h"
+#include "reminder/tray_availability.h"
 #include "ui_common/attention.h"
 #include "ui_common/clickable_notification.h"
 #include "ui_common/message_box.h"
@@ -35,6 +36,13 @@ public:
     void armAt(const QDateTime &) override {}
 };
 
+// A desktop without a tray.
+class NoTray : public TrayAvailability {
+public:
+    bool isAvailable() const override { return false; }
+    void lookOut() override {}
+};
+
 struct BenchProgram {
     explicit BenchProgram(const QString &errandFilePath)
         : whole(partsFor(errandFilePath)), window(whole.mainWindow()), editor(&whole.dayEditor()),
@@ -54,6 +62,7 @@ struct BenchProgram {
         parts.reminderTimer = std::make_unique<IdleWakeUpTimer>();
         parts.notification = std::make_unique<ClickableNotification>();
         parts.autostartFolder = settingsFolder.path();
+        parts.tray = std::make_unique<NoTray>();
         parts.watchesErrandFile = false;
         return parts;
     }

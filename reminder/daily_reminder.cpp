@@ -43,10 +43,9 @@ void DailyReminder::check()
     const QDateTime todaysMoment(today, settings_.reminderTime());
     if (now >= todaysMoment && settings_.lastReminded() != today) {
         const QString errand = errands_.errandOf(dayKey(today));
-        if (!errand.isEmpty()) {
-            settings_.setLastReminded(today);
+        // Another copy of the program may have shown it since the look above: the claim decides.
+        if (!errand.isEmpty() && settings_.claimReminderOf(today))
             notification_.show(titleFor(today), errandPreview(errand));
-        }
     }
     timer_.armAt(now < todaysMoment ? todaysMoment : QDateTime(today.addDays(1), settings_.reminderTime()));
 }

@@ -11,8 +11,9 @@ class WakeUpTimer;
 // Today's errand as a reminder. At the time of day the user chose, or at the first check after it
 // (a start of the program, a wake from sleep), a desktop notification titled with the date
 // (「12月15日（火）の用事」) shows the errand's first lines, once per day per user: the day is
-// remembered in the settings, so a restart does not show it again, and an errand changed later that
-// day brings no second one. No errand, or reminders turned off: nothing. The errand is read when the
+// remembered in the settings, so a restart does not show it again, an errand changed later that day
+// brings no second one, and of several copies of the program running at once, only the first to
+// record the day shows it. No errand, or reminders turned off: nothing. The errand is read when the
 // reminder comes, so it shows the text as it is then. Clicking the notification emits openToday().
 class DailyReminder : public QObject {
     Q_OBJECT

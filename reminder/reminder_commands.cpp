@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -49,10 +50,18 @@ void addReminderCommands(TForm1 &window, DailyReminder &reminder, TrayResidency 
         if (const std::optional<AutostartEntry::Refusal> refusal = tray.setOn(on))
             boxes.showMessageBox(MessageBoxKind::Plain, refusalText(*refusal));
     });
-    stayInTray->setEnabled(tray.trayAvailable());
+    // While the tray is awaited, it is on as chosen, and may be turned off.
+    const auto showState = [stayInTray, &tray] {
+        // Showing the state is no choice of the user's.
+        const QSignalBlocker quiet(stayInTray);
+        stayInTray->setText(tray.menuText());
+        stayInTray->setChecked(tray.isOn() || tray.waitsForTray());
+        stayInTray->setEnabled(tray.trayAvailable() || tray.waitsForTray());
+    };
+    showState();
     // A refusal leaves the item as the setting is.
-    QObject::connect(stayInTray, &QAction::triggered, &tray,
-                     [stayInTray, &tray] { stayInTray->setChecked(tray.isOn()); });
+    QObject::connect(stayInTray, &QAction::triggered, &tray, showState);
+    QObject::connect(&tray, &TrayResidency::stateChanged, stayInTray, showState);
     menu.addCommand(QStringLiteral("お知らせの時刻…"), QKeySequence(), [&window, &settings, &reminder] {
         if (askReminderTime(&window, settings))
             reminder.check();

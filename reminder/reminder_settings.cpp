@@ -44,10 +44,15 @@ void ReminderSettings::setStaysInTray(bool on)
 
 QDate ReminderSettings::lastReminded() const
 {
-    return QDate::fromString(settings_.value(QLatin1String(lastKey)).toString(), Qt::ISODate);
+    return QDate::fromString(settings_.sharedValue(QLatin1String(lastKey)), Qt::ISODate);
 }
 
 void ReminderSettings::setLastReminded(QDate day)
 {
-    settings_.setValue(QLatin1String(lastKey), day.toString(Qt::ISODate));
+    settings_.setSharedValue(QLatin1String(lastKey), day.toString(Qt::ISODate));
+}
+
+bool ReminderSettings::claimReminderOf(QDate day)
+{
+    return settings_.claimSharedValue(QLatin1String(lastKey), day.toString(Qt::ISODate));
 }

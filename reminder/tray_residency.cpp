@@ -2,20 +2,26 @@
 
 #include "errand_file/errand_preview.h"
 #include "reminder/reminder_settings.h"
+#include "reminder/tray_availability.h"
 #include "ui_common/program_icon.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <utility>
 
 TrayResidency::TrayResidency(ReminderSettings &settings, AutostartEntry autostart, QByteArray executablePath,
-                             bool trayAvailable, std::function<QString()> todaysErrand, QObject *parent)
+                             TrayAvailability &tray, std::function<QString()> todaysErrand, QObject *parent)
     : QObject(parent), settings_(settings), autostart_(std::move(autostart)),
-      executablePath_(std::move(executablePath)), trayAvailable_(trayAvailable), todaysErrand_(std::move(todaysErrand))
+      executablePath_(std::move(executablePath)), tray_(tray), todaysErrand_(std::move(todaysErrand))
 {
+    connect(&tray_, &TrayAvailability::appeared, this, &TrayResidency::trayAppeared);
     if (isOn()) {
         // The program may have moved since the entry was written.
         autostart_.write(executablePath_);
         showIcon(true);
+    } else if (settings_.staysInTray()) {
+        // Chosen where the tray is not there yet.
+        tray_.lookOut();
     }
 }
 
@@ -24,33 +30,58 @@ TrayResidency::~TrayResidency()
     delete menu_;
 }
 
+bool TrayResidency::trayAvailable() const
+{
+    return tray_.isAvailable();
+}
+
 bool TrayResidency::isOn() const
 {
-    return trayAvailable_ && settings_.staysInTray();
+    return trayAvailable() && settings_.staysInTray();
+}
+
+bool TrayResidency::startsInTray()
+{
+    if (!settings_.staysInTray())
+        return false;
+    if (!trayAvailable()) {
+        waitingForTray_ = true;
+        emit stateChanged();
+    }
+    return true;
 }
 
 std::optional<AutostartEntry::Refusal> TrayResidency::setOn(bool on)
 {
-    if (on) {
-        const std::optional<AutostartEntry::Refusal> refusal =
-            trayAvailable_ ? autostart_.write(executablePath_) : AutostartEntry::Refusal::Unwritable;
-        if (refusal) {
-            settings_.setStaysInTray(false);
-            showIcon(false);
-            return refusal;
-        }
-    } else {
+    const bool waited = std::exchange(waitingForTray_, false);
+    std::optional<AutostartEntry::Refusal> refusal;
+    if (on)
+        refusal = trayAvailable() ? autostart_.write(executablePath_) : AutostartEntry::Refusal::Unwritable;
+    else
         autostart_.remove();
-    }
-    settings_.setStaysInTray(on);
-    showIcon(on);
-    return std::nullopt;
+    settings_.setStaysInTray(on && !refusal);
+    showIcon(on && !refusal);
+    if (waited)
+        emit stateChanged();
+    return refusal;
 }
 
 QString TrayResidency::menuText() const
 {
-    return trayAvailable_ ? QStringLiteral("常駐してお知らせ")
-                          : QStringLiteral("常駐してお知らせ（トレイがありません）");
+    if (trayAvailable())
+        return QStringLiteral("常駐してお知らせ");
+    return waitingForTray_ ? QStringLiteral("常駐してお知らせ（トレイを待っています）")
+                           : QStringLiteral("常駐してお知らせ（トレイがありません）");
+}
+
+void TrayResidency::trayAppeared()
+{
+    waitingForTray_ = false;
+    if (isOn() && !(icon_ && icon_->isVisible())) {
+        autostart_.write(executablePath_);
+        showIcon(true);
+    }
+    emit stateChanged();
 }
 
 void TrayResidency::refresh()

@@ -41,6 +41,8 @@ private slots:
     void showsTheTextAsItIsWhenDue();
     void markupInTheErrandIsText();
     void noSecondReminderThatDay();
+    void oneReminderFromTwoCopies_data();
+    void oneReminderFromTwoCopies();
     void clickingOpensToday_data();
     void clickingOpensToday();
     void titles_data();
@@ -240,6 +242,57 @@ void DailyReminderTest::noSecondReminderThatDay()
     reminder->check();
     settle();
     QCOMPARE(reminders().last(), (QStringList{u"12月16日（水）の用事"_qs, u"郵便局"_qs}));
+}
+
+void DailyReminderTest::oneReminderFromTwoCopies_data()
+{
+    QTest::addColumn<QDate>("lastReminded"); // before both started; invalid: never
+    QTest::addColumn<QTime>("firstCheck");
+    QTest::addColumn<QTime>("secondCheck");
+
+    const QDate monday = tuesday.addDays(-1);
+    QTest::newRow("both due at the time") << QDate() << QTime(8, 0) << QTime(8, 0);
+    QTest::newRow("shown yesterday, both due at the time") << monday << QTime(8, 0) << QTime(8, 0);
+    QTest::newRow("both started after the time") << monday << QTime(13, 5) << QTime(13, 5);
+    // The second copy's check ran late (its computer paused past the time), after the first had shown it.
+    QTest::newRow("one paused past the time") << monday << QTime(8, 0) << QTime(8, 5);
+}
+
+// Two copies of the program running for one user, each with its settings object on the same file:
+// the day's reminder is shown by one of them. The second copy names the file through a link to its
+// folder, so that it reads the file for itself as a copy in another process does (QSettings shares
+// what it read among the objects of one process that name the same path).
+void DailyReminderTest::oneReminderFromTwoCopies()
+{
+    QFETCH(QDate, lastReminded);
+    QFETCH(QTime, firstCheck);
+    QFETCH(QTime, secondCheck);
+
+    errands->save(u"20261215"_qs, u"歯医者"_qs);
+    if (lastReminded.isValid())
+        settings->setLastReminded(lastReminded);
+    QTemporaryDir links;
+    const QString linkedFolder = links.filePath(u"settings"_qs);
+    QVERIFY(QFile::link(folder->path(), linkedFolder));
+    UserSettings secondFile(linkedFolder + u"/hibinowa.conf"_qs);
+    ReminderSettings secondSettings(secondFile);
+    FixedClock secondClock(tuesday, QTime(7, 0));
+    RecordingWakeUpTimer secondTimer;
+    ClickableNotification secondNotification;
+    DailyReminder second(secondClock, *errands, secondSettings, secondTimer, secondNotification);
+
+    clock->time = firstCheck;
+    secondClock.time = secondCheck;
+    reminder->check();
+    second.check();
+    QTRY_VERIFY(secondNotification.lastReply().isFinished());
+    settle();
+    QCOMPARE(reminders(), (QList<QStringList>{{tuesdaysTitle, u"歯医者"_qs}}));
+    QCOMPARE(settings->lastReminded(), tuesday);
+    QCOMPARE(secondSettings.lastReminded(), tuesday);
+    // Both wait for tomorrow's.
+    QCOMPARE(timer->armed, QDateTime(tuesday.addDays(1), QTime(8, 0)));
+    QCOMPARE(secondTimer.armed, QDateTime(tuesday.addDays(1), QTime(8, 0)));
 }
 
 void DailyReminderTest::clickingOpensToday_data()

@@ -3,10 +3,15 @@
 
 #include "errand_file/errand_store.h"
 #include "foundation/user_settings.h"
+#include "month_view/main_window_menu.h"
+#include "reminder/autostart_entry.h"
+#include "reminder/daily_reminder.h"
 #include "reminder/reminder_settings.h"
 #include "reminder/tray_residency.h"
 #include "window_fixture.h"
 
+#include <QAction>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,7 +21,21 @@ class ProgramTest : public QObject {
 private slots:
     void trayFollowsTheDay_data();
     void trayFollowsTheDay();
+    void startedBeforeTheTray_data();
+    void startedBeforeTheTray();
 };
+
+namespace {
+
+QAction *stayInTrayItem(TForm1 &window)
+{
+    for (QAction *action : window.menu().actions())
+        if (action->text().startsWith(u"常駐してお知らせ"_qs))
+            return action;
+    return nullptr;
+}
+
+} // namespace
 
 void ProgramTest::trayFollowsTheDay_data()
 {
@@ -72,6 +91,67 @@ void ProgramTest::trayFollowsTheDay()
 
     program.clock.turnTo(QDateTime(nextDay, QTime(0, 0)));
     QCOMPARE(icon->toolTip(), nextToolTip);
+    QCOMPARE(program.boxes.texts(), QStringList());
+}
+
+void ProgramTest::startedBeforeTheTray_data()
+{
+    QTest::addColumn<bool>("openedWhileWaiting"); // from the reminder, then closed
+
+    QTest::newRow("the tray comes") << false;
+    QTest::newRow("the window opened and closed before the tray comes") << true;
+}
+
+// Started with the desktop (--tray) seconds before the desktop's tray is there, as at login: the
+// program stays without a window and keeps running, and its icon shows as soon as the tray comes,
+// with today's errand in its tooltip.
+void ProgramTest::startedBeforeTheTray()
+{
+    QFETCH(bool, openedWhileWaiting);
+
+    TestErrandFile errandFile;
+    const QDate today(2026, 12, 15);
+    ErrandStore(errandFile.path()).save(u"20261215"_qs, u"歯医者"_qs);
+    QTemporaryDir config;
+    const QString settingsPath = config.filePath(u"hibinowa.conf"_qs);
+    {
+        UserSettings earlier(settingsPath);
+        ReminderSettings chosen(earlier);
+        chosen.setRemindsAtAll(false);
+        chosen.setStaysInTray(true);
+    }
+
+    TestProgram program(today, errandFile.path(), settingsPath, {.trayAvailable = false});
+    QSignalSpy closed(program.Form1, &TForm1::closed);
+    QVERIFY(program.whole->start(true));
+    QVERIFY(!program.Form1->isVisible());
+    QVERIFY(program.tray.lookingOut);
+    QVERIFY(!program.whole->tray().icon());
+    QAction *item = stayInTrayItem(*program.Form1);
+    QVERIFY(item);
+    QCOMPARE(item->text(), u"常駐してお知らせ（トレイを待っています）"_qs);
+    QVERIFY(item->isChecked() && item->isEnabled());
+
+    if (openedWhileWaiting) {
+        emit program.whole->reminder().openToday();
+        QVERIFY(program.Form1->isVisible());
+        // Closing hides it: the program goes on for tomorrow's reminder.
+        QVERIFY(!program.Form1->close());
+        QVERIFY(!program.Form1->isVisible());
+    }
+    QCOMPARE(closed.size(), 0);
+
+    program.tray.appear();
+    QSystemTrayIcon *icon = program.whole->tray().icon();
+    QVERIFY(icon);
+    QVERIFY(icon->isVisible());
+    QCOMPARE(icon->toolTip(), u"ヒビノワ: 歯医者"_qs);
+    QVERIFY(!program.Form1->isVisible());
+    QCOMPARE(item->text(), u"常駐してお知らせ"_qs);
+    QVERIFY(item->isChecked() && item->isEnabled());
+    QVERIFY(QFile::exists(AutostartEntry(program.autostartFolder.path()).path()));
+    QVERIFY(!program.Form1->close());
+    QCOMPARE(closed.size(), 0);
     QCOMPARE(program.boxes.texts(), QStringList());
 }
 

@@ -16,6 +16,7 @@
 #include "message_box_recorder.h"
 #include "month_view/unit1.h"
 #include "month_view/view_preferences.h"
+#include "stand_in_tray.h"
 #include "sync/errand_file_watcher.h"
 #include "ui_common/attention.h"
 #include "ui_common/clickable_notification.h"
@@ -68,6 +69,7 @@ struct TestProgramOptions {
     // Watch the errand file for another copy's changes and a synced folder's conflict copies, as the
     // program does; off where a test writes the file itself and wants no report of it.
     bool watchesErrandFile = false;
+    // Whether the desktop's tray is there at the start; TestProgram::tray brings it later.
     bool trayAvailable = false;
     TForm1::Marks marks = TForm1::Marks::Immediately;
     // What the autostart entry starts.
@@ -88,7 +90,8 @@ public:
           boxes(static_cast<MessageBoxRecorder &>(whole->boxes())), clock(static_cast<FixedClock &>(whole->clock())),
           countdownClock(static_cast<ManualCountdownClock &>(const_cast<CountdownClock &>(whole->countdownClock()))),
           attention(static_cast<ReplaceableAttention &>(whole->attention())), Form2(&whole->dayEditor()),
-          Form1(&whole->mainWindow()), watcher(whole->watcher())
+          Form1(&whole->mainWindow()), watcher(whole->watcher()),
+          tray(static_cast<StandInTray &>(whole->trayAvailability()))
     {
     }
 
@@ -105,6 +108,7 @@ public:
     TForm2 *Form2; // owned by Form1
     TForm1 *Form1;
     ErrandFileWatcher *watcher; // with options.watchesErrandFile
+    StandInTray &tray;
 
 private:
     ProgramParts partsFor(QDate today, const QString &errandFilePath, const QString &settingsPath,
@@ -122,7 +126,7 @@ private:
         parts.notification = std::make_unique<ClickableNotification>();
         parts.autostartFolder = autostartFolder.path();
         parts.executablePath = options.executablePath;
-        parts.trayAvailable = options.trayAvailable;
+        parts.tray = std::make_unique<StandInTray>(options.trayAvailable);
         parts.watchesErrandFile = options.watchesErrandFile;
         parts.marks = options.marks;
         return parts;
