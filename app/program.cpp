@@ -25,6 +25,7 @@
 #include "sync/icalendar_export_command.h"
 #include "ui_common/attention.h"
 #include "ui_common/clickable_notification.h"
+#include "ui_common/first_frame.h"
 #include "ui_common/form_building.h"
 #include "ui_common/handler_guard.h"
 #include "ui_common/message_box.h"
@@ -134,6 +135,10 @@ bool Program::start(bool inTray)
                                QStringLiteral("用事のファイルの場所がわかりません。用事を保存することはできません"));
     if (conflictCopies_)
         conflictCopies_->check();
-    reminder_->check();
+    // Today's reminder reads the errand file: after the window's first frame, as the marks are.
+    if (Form1_->isVisible() && parts_.marks == TForm1::Marks::AfterFirstFrame)
+        runAfterFirstFrameOf(Form1_.get(), [this] { reminder_->check(); });
+    else
+        reminder_->check();
     return true;
 }

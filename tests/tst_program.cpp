@@ -23,6 +23,7 @@ private slots:
     void trayFollowsTheDay();
     void startedBeforeTheTray_data();
     void startedBeforeTheTray();
+    void reminderComesAfterTheFirstFrame();
 };
 
 namespace {
@@ -153,6 +154,20 @@ void ProgramTest::startedBeforeTheTray()
     QVERIFY(!program.Form1->close());
     QCOMPARE(closed.size(), 0);
     QCOMPARE(program.boxes.texts(), QStringList());
+}
+
+// At start-up today's reminder, which reads the errand file, waits for the window's first frame.
+void ProgramTest::reminderComesAfterTheFirstFrame()
+{
+    TestErrandFile errandFile;
+    ErrandStore(errandFile.path()).save(u"20261216"_qs, u"歯医者"_qs);
+    TestProgram program(QDate(2026, 12, 16), errandFile.path(), QString(), {.marks = TForm1::Marks::AfterFirstFrame});
+    ReminderSettings &settings = program.whole->reminderSettings();
+    QVERIFY(program.whole->start());
+    QCOMPARE(settings.lastReminded(), QDate());
+    QVERIFY(QTest::qWaitForWindowExposed(program.Form1));
+    QTRY_COMPARE(settings.lastReminded(), QDate(2026, 12, 16));
+    QVERIFY(program.boxes.boxes.isEmpty());
 }
 
 QTEST_MAIN(ProgramTest)
