@@ -28,6 +28,17 @@ private slots:
 
 namespace {
 
+// Chosen in an earlier run: staying in the tray, with the reminder off. Returns the settings file.
+QString staysInTrayWithoutReminders(const QTemporaryDir &config)
+{
+    const QString settingsPath = config.filePath(u"hibinowa.conf"_qs);
+    UserSettings earlier(settingsPath);
+    ReminderSettings chosen(earlier);
+    chosen.setRemindsAtAll(false);
+    chosen.setStaysInTray(true);
+    return settingsPath;
+}
+
 QAction *stayInTrayItem(TForm1 &window)
 {
     for (QAction *action : window.menu().actions())
@@ -73,16 +84,9 @@ void ProgramTest::trayFollowsTheDay()
         ErrandStore(errandFile.path()).save(firstDay.toString(u"yyyyMMdd"_qs), firstErrand);
     if (!nextErrand.isEmpty())
         ErrandStore(errandFile.path()).save(nextDay.toString(u"yyyyMMdd"_qs), nextErrand);
-    // Chosen in an earlier run. The reminder stays off: its notification at midnight is not what
-    // this test is about.
+    // The reminder stays off: its notification at midnight is not what this test is about.
     QTemporaryDir config;
-    const QString settingsPath = config.filePath(u"hibinowa.conf"_qs);
-    {
-        UserSettings earlier(settingsPath);
-        ReminderSettings chosen(earlier);
-        chosen.setRemindsAtAll(false);
-        chosen.setStaysInTray(true);
-    }
+    const QString settingsPath = staysInTrayWithoutReminders(config);
 
     TestProgram program(firstDay, errandFile.path(), settingsPath, {.trayAvailable = true});
     QVERIFY(program.whole->start(true));
@@ -114,13 +118,7 @@ void ProgramTest::startedBeforeTheTray()
     const QDate today(2026, 12, 15);
     ErrandStore(errandFile.path()).save(u"20261215"_qs, u"歯医者"_qs);
     QTemporaryDir config;
-    const QString settingsPath = config.filePath(u"hibinowa.conf"_qs);
-    {
-        UserSettings earlier(settingsPath);
-        ReminderSettings chosen(earlier);
-        chosen.setRemindsAtAll(false);
-        chosen.setStaysInTray(true);
-    }
+    const QString settingsPath = staysInTrayWithoutReminders(config);
 
     TestProgram program(today, errandFile.path(), settingsPath, {.trayAvailable = false});
     QSignalSpy closed(program.Form1, &TForm1::closed);
