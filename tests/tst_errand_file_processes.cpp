@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <grp.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +117,7 @@ private slots:
     void refusedSave_data();
     void refusedSave();
     void twoProcessesSavingAtOnceKeepAllDays();
+    void busySaversNeverLockOutAnother();
     void killedSaverLeavesEverySavedDay();
     void groupKeptByAMemberOfIt();
     void temporaryFileOfAKilledSaveHasTheFilesAttributes_data();
@@ -204,6 +206,35 @@ void TestErrandFileProcesses::twoProcessesSavingAtOnceKeepAllDays()
     const IniDocument document(bytes);
     QCOMPARE(IniListing(bytes).sectionNames().size(), 400);
     for (int day = 0; day < 400; ++day)
+        QCOMPARE(document.value(dayKey(day), youzi), std::optional<QString>(errandOf(day)));
+}
+
+// Three copies of the program that save day after day, each taking the folder's lock again right
+// after letting go of it: each save waits its turn and none is refused, however busy the others are.
+void TestErrandFileProcesses::busySaversNeverLockOutAnother()
+{
+    constexpr int savers = 3;
+    constexpr int daysEach = 300;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int saver = 0; saver < savers; ++saver) {
+        processes.push_back(std::make_unique<QProcess>());
+        startSaver(*processes.back(), {path, QString::number(saver * daysEach), QString::number(daysEach)});
+    }
+    QByteArrayList refusals;
+    for (const std::unique_ptr<QProcess> &process : processes) {
+        QVERIFY(process->waitForFinished(120'000));
+        const QByteArray output = process->readAllStandardOutput();
+        if (process->exitCode() != 0)
+            refusals.append(output.mid(output.lastIndexOf("saved ")));
+    }
+    QVERIFY2(refusals.isEmpty(), refusals.join('\n').constData());
+
+    const QByteArray bytes = fileBytes(path);
+    const IniDocument document(bytes);
+    QCOMPARE(IniListing(bytes).sectionNames().size(), savers * daysEach);
+    for (int day = 0; day < savers * daysEach; ++day)
         QCOMPARE(document.value(dayKey(day), youzi), std::optional<QString>(errandOf(day)));
 }
 
