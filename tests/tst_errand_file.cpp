@@ -51,11 +51,15 @@ QByteArray fileState(const QString &path)
     return "mode " + QByteArray::number(status.st_mode, 8) + ", size " + QByteArray::number(qint64(status.st_size));
 }
 
+// A file as it lies on the disk before a save (markWrittenLongAgo()).
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    markWrittenLongAgo(path);
 }
 
 // A folder of its own holding the errand file, optionally a copy of a fixture.
@@ -688,6 +692,7 @@ void ErrandFileTest::saveRefusedThatWouldPassTheSizeLimit()
     const ErrandFolder folder;
     writeBytes(folder.path, QByteArray());
     QVERIFY(QFile::resize(folder.path, FileSnapshot::maximumSize));
+    markWrittenLongAgo(folder.path);
     ReadBuffer buffer;
     try {
         saveAtomically(folder.native, buffer, [](const QByteArray &current) {
