@@ -22,11 +22,12 @@ constexpr int steadyAttempts = 5;
 
 } // namespace
 
-void ErrandFile::walk(const std::function<void()> &restart, const std::function<bool(const IniDocument &)> &visit)
+void ErrandFile::walk(const SectionInterest &interest, const std::function<void()> &restart,
+                      const std::function<bool(const IniDocument &)> &visit)
 {
     for (int attempt = 0; attempt < steadyAttempts; ++attempt) {
         restart();
-        if (readSectionPieces(path_, buffer_, visit) != FileSnapshot::Outcome::Changed)
+        if (readSectionPieces(path_, buffer_, interest, visit) != FileSnapshot::Outcome::Changed)
             return;
     }
     // A file that keeps changing reads as missing, as one that cannot be read does.
@@ -41,11 +42,14 @@ QString ErrandFile::read(const QString &section, const QString &key, const QStri
 QStringList ErrandFile::read(const QStringList &sections, const QString &key, const QString &defaultValue)
 {
     std::optional<IniDocument::ValueSearch> search;
-    walk([&] { search.emplace(sections, key); },
-         [&](const IniDocument &piece) {
-             piece.lookUp(*search);
-             return !search->isComplete();
-         });
+    const SectionInterest interest{IniDocument::foldedName(key),
+                                   [&](const QString &section, bool whole) { return search->wants(section, whole); }};
+    walk(
+        interest, [&] { search.emplace(sections, key); },
+        [&](const IniDocument &piece) {
+            piece.lookUp(*search);
+            return !search->isComplete();
+        });
     QStringList errands;
     for (const std::optional<QString> &value : search->values())
         errands.append(value ? StoredValue::toErrand(*value) : defaultValue);
@@ -56,7 +60,12 @@ QList<std::pair<QString, QString>> ErrandFile::readAll(const QString &key)
 {
     QList<IniDocument::SectionValue> sections;
     QSet<QString> seen;
+    // Every section but one of a name seen before.
+    const SectionInterest interest{IniDocument::foldedName(key), [&](const QString &section, bool whole) {
+                                       return !whole || !seen.contains(IniDocument::foldedName(section));
+                                   }};
     walk(
+        interest,
         [&] {
             sections.clear();
             seen.clear();

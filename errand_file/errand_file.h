@@ -9,6 +9,7 @@
 
 class IniDocument;
 class ReadBuffer;
+struct SectionInterest;
 
 // The access object of the errand file: one per user action, released before the action's handler
 // ends. Constructing it never touches the file and cannot fail. `path` is the system's bytes, never
@@ -27,8 +28,9 @@ public:
     // The value of `key` in `section`, or defaultValue when the file, the section or the key is
     // missing. A file that cannot be read (not a regular file, above 1 GiB, no permission) reads as
     // missing. Never fails. Each read reads the file as it is then, a piece at a time
-    // (section_pieces.h), and stops at the piece that holds the section. Values come back exactly as
-    // saved, except that any line break comes back as CR LF.
+    // (section_pieces.h), and stops at the piece that holds the section: its memory is one piece
+    // whatever the file's lines, and more only for a value longer than that. Values come back exactly
+    // as saved, except that any line break comes back as CR LF.
     QString read(const QString &section, const QString &key, const QString &defaultValue = QString());
 
     // read() for each of `sections`, in their order: one walk over the file however many there are,
@@ -57,9 +59,11 @@ public:
     void write(const QList<std::pair<QString, QString>> &sectionValues, const QString &key);
 
 private:
-    // Walks the file's pieces with `visit`, again while the file changes under the walk (a few times,
-    // then it reads as missing); `restart` forgets what the walk before found.
-    void walk(const std::function<void()> &restart, const std::function<bool(const IniDocument &)> &visit);
+    // Walks the file's pieces with `visit`, which reads what `interest` says, again while the file
+    // changes under the walk (a few times, then it reads as missing); `restart` forgets what the walk
+    // before found.
+    void walk(const SectionInterest &interest, const std::function<void()> &restart,
+              const std::function<bool(const IniDocument &)> &visit);
 
     QByteArray path_;
     std::unique_ptr<ReadBuffer> ownBuffer_;
