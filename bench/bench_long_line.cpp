@@ -1,7 +1,8 @@
 // Opening a day in an errand file that holds one very long line, against reading the same file once
 // through (as cat does, into a buffer of one piece). The file is warm in the page cache for both; the
-// figures are medians of runs that alternate between the two. The memory is the growth of the process's peak resident
-// set during one lookup (/proc/self/status VmHWM, reset through /proc/self/clear_refs before it).
+// figures are medians of runs that alternate between the two. The memory is the growth of the process's
+// peak resident set during one lookup (/proc/self/status VmHWM, reset through /proc/self/clear_refs
+// before it).
 //
 // - 100 MB of "x" on a line before the first section; 100 MB as another day's errand; 1 GiB of NULs
 //   (sparse) before the first section. Each file ends with the day looked up.
