@@ -10,9 +10,12 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <ctime>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // QSaveFile would do the temporary file, the flush and the rename, but not the folder flush, the
@@ -23,8 +26,13 @@ namespace {
 
 using Reason = SaveRefusal::Reason;
 
+using namespace std::chrono_literals;
+
 constexpr int saveAttempts = 5;
 constexpr int maximumLinkDepth = 40;
+// How long another program's write into the file may go on after it began, when it stamped the file's
+// times.
+constexpr auto settleTime = 100ms;
 
 QByteArray absolutePath(const QByteArray &path)
 {
@@ -62,10 +70,46 @@ qint64 sizeOf(const FileSplice &splice)
     return size;
 }
 
+std::chrono::nanoseconds sinceEpoch(const timespec &time)
+{
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+// The clock that stamps the times of files.
+std::chrono::nanoseconds fileClockNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return sinceEpoch(now);
+}
+
+// Whether the bytes a save read had stopped changing. Another program that rewrites the file in place
+// stamps its times as its write begins, and the write may go on for a while (its pages coming slowly
+// from a mapped file, say, or written in parts): meanwhile a read sees a mix of the old and the new
+// bytes, and the same mix again while nothing more arrives. So bytes last written within settleTime
+// before the read are read again once settleTime has passed since that write, and stand when they
+// are still the same. A write stamps both times at once, so a file whose inode changed after its
+// content (as a save's rename changes the file it puts in place) holds no write that was still
+// going on then, and stands at once; so does a file that nobody wrote lately.
+bool stoppedChanging(const FileSnapshot &current, const QByteArray &target, std::chrono::nanoseconds readBegan)
+{
+    const std::chrono::nanoseconds modified = sinceEpoch(current.version.modified);
+    if (sinceEpoch(current.version.changed) > modified)
+        return true;
+    const std::chrono::nanoseconds age = readBegan - modified;
+    if (age >= settleTime)
+        return true;
+    // A time ahead of the clock (one set back, another machine's) tells nothing, but a write still
+    // going on began before the read, and is over settleTime after it.
+    std::this_thread::sleep_for(age < 0ns ? std::chrono::nanoseconds(settleTime) : settleTime - age);
+    return current.stillHolds(target);
+}
+
 // Returns false when another program changed the file meanwhile; nothing was saved then.
 bool trySave(const QByteArray &target, const FolderLock &lock, ReadBuffer &buffer,
              const std::function<FileSplice(QByteArray)> &edit)
 {
+    const std::chrono::nanoseconds readBegan = fileClockNow();
     const FileSnapshot current = FileSnapshot::take(target, buffer);
     switch (current.outcome) {
     case FileSnapshot::Outcome::Read:
@@ -88,6 +132,8 @@ bool trySave(const QByteArray &target, const FolderLock &lock, ReadBuffer &buffe
     case FileSnapshot::Outcome::Unreadable:
         throw SaveRefusal(current.error == ENOTDIR ? Reason::MissingFolder : Reason::Unreadable);
     }
+    if (current.outcome == FileSnapshot::Outcome::Read && !stoppedChanging(current, target, readBegan))
+        return false;
 
     const FileSplice saved = edit(current.bytes);
     if (sizeOf(saved) > FileSnapshot::maximumSize)

@@ -26,9 +26,13 @@ struct SaveOptions {
 // A kernel lock on the folder is held from the read of the current content to the rename: two copies
 // of the program never interleave their saves, and the lock ends with the process that holds it. A
 // save waits for a lock that another process holds for `options.lockWait` at most. Under the lock, the
-// temporary files that interrupted saves of this file left behind are removed. Just before the rename,
-// the file is read again and compared byte for byte with what the save read; when another program
-// changed it meanwhile, the save starts over, a few times at most.
+// temporary files that interrupted saves of this file left behind are removed. A program that
+// rewrites the file in place, which no lock holds back, stamps its times as its write begins: bytes
+// written in place less than 100 ms before the save read them may still be changing, and are read
+// again once those 100 ms have passed, the save going on only when they are the same then (a file
+// another save put in place, whose rename came after its last write, is taken at once). Just before
+// the rename, the file is read again and compared byte for byte with what the save read; when another
+// program changed it meanwhile, the save starts over, a few times at most.
 //
 // `edit` gets the current bytes (empty for a file that does not exist yet) and returns the new
 // content. The file is read into `buffer`. Every refusal throws

@@ -25,12 +25,12 @@ constexpr int steadyAttempts = 5;
 
 } // namespace
 
-FileSnapshot::Outcome ErrandFile::walk(const std::function<void()> &restart,
+FileSnapshot::Outcome ErrandFile::walk(const SectionInterest &interest, const std::function<void()> &restart,
                                        const std::function<bool(const IniDocument &)> &visit)
 {
     for (int attempt = 0; attempt < steadyAttempts; ++attempt) {
         restart();
-        const FileSnapshot::Outcome outcome = readSectionPieces(path_, buffer_, visit, finalLink_);
+        const FileSnapshot::Outcome outcome = readSectionPieces(path_, buffer_, interest, visit, finalLink_);
         if (outcome != FileSnapshot::Outcome::Changed)
             return outcome;
     }
@@ -47,11 +47,14 @@ QString ErrandFile::read(const QString &section, const QString &key, const QStri
 QStringList ErrandFile::read(const QStringList &sections, const QString &key, const QString &defaultValue)
 {
     std::optional<IniDocument::ValueSearch> search;
-    walk([&] { search.emplace(sections, key); },
-         [&](const IniDocument &piece) {
-             piece.lookUp(*search);
-             return !search->isComplete();
-         });
+    const SectionInterest interest{IniDocument::foldedName(key),
+                                   [&](const QString &section, bool whole) { return search->wants(section, whole); }};
+    walk(
+        interest, [&] { search.emplace(sections, key); },
+        [&](const IniDocument &piece) {
+            piece.lookUp(*search);
+            return !search->isComplete();
+        });
     QStringList errands;
     for (const std::optional<QString> &value : search->values())
         errands.append(value ? StoredValue::toErrand(*value) : defaultValue);
@@ -67,7 +70,12 @@ std::optional<QList<std::pair<QString, QString>>> ErrandFile::readAllSteadily(co
 {
     QList<IniDocument::SectionValue> sections;
     QSet<QString> seen;
+    // Every section but one of a name seen before.
+    const SectionInterest interest{IniDocument::foldedName(key), [&](const QString &section, bool whole) {
+                                       return !whole || !seen.contains(IniDocument::foldedName(section));
+                                   }};
     const FileSnapshot::Outcome outcome = walk(
+        interest,
         [&] {
             sections.clear();
             seen.clear();

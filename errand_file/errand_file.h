@@ -12,6 +12,7 @@
 
 class IniDocument;
 class ReadBuffer;
+struct SectionInterest;
 
 // The access object of the errand file: one per user action, released before the action's handler
 // ends. Constructing it never touches the file and cannot fail. `path` is the system's bytes, never
@@ -31,8 +32,9 @@ public:
     // The value of `key` in `section`, or defaultValue when the file, the section or the key is
     // missing. A file that cannot be read (not a regular file, above 1 GiB, no permission) reads as
     // missing. Never fails. Each read reads the file as it is then, a piece at a time
-    // (section_pieces.h), and stops at the piece that holds the section. Values come back exactly as
-    // saved, except that any line break comes back as CR LF.
+    // (section_pieces.h), and stops at the piece that holds the section: its memory is one piece
+    // whatever the file's lines, and more only for a value longer than that. Values come back exactly
+    // as saved, except that any line break comes back as CR LF.
     QString read(const QString &section, const QString &key, const QString &defaultValue = QString());
 
     // read() for each of `sections`, in their order: one walk over the file however many there are,
@@ -76,10 +78,10 @@ public:
     bool writeIfStill(const QList<ExpectedValue> &values, const QString &key);
 
 private:
-    // Walks the file's pieces with `visit`, again while the file changes under the walk (a few times,
-    // then it reads as missing); `restart` forgets what the walk before found.
-    // Returns the last walk's outcome: Read, or what stopped it.
-    FileSnapshot::Outcome walk(const std::function<void()> &restart,
+    // Walks the file's pieces with `visit`, which reads what `interest` says, again while the file
+    // changes under the walk (a few times, then it reads as missing); `restart` forgets what the walk
+    // before found. Returns the last walk's outcome: Read, or what stopped it.
+    FileSnapshot::Outcome walk(const SectionInterest &interest, const std::function<void()> &restart,
                                const std::function<bool(const IniDocument &)> &visit);
     // The one save behind the writes of many values; `check`, where given, may refuse the bytes before
     // any splice.

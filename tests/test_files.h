@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 // The bytes of tests/data/<relativePath>; a missing fixture ends the test program.
 inline QByteArray testData(const QString &relativePath)
 {
@@ -30,4 +33,15 @@ inline void saveBytes(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// Gives a file the modification time of one written long ago (its change time becomes the present): a
+// save then takes it as it is, as it takes any file that nobody wrote lately, instead of waiting for a
+// write in place that might still be going on (errand_file/atomic_file_save.h). For a file that stands
+// for what lay on the disk before the test.
+inline void markWrittenLongAgo(const QString &path)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000, 0}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        qFatal("cannot set the times of %s", qPrintable(path));
 }

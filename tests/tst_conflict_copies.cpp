@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -526,7 +527,14 @@ void TestConflictCopies::saveMadeWhileTheMergeWaitsIsKept()
             refusal = error.message();
         }
     });
-    // The merge has planned again and opened the folder for its own lock: two descriptors on it.
+    // However the test ends, the other save lets go and the merge ends before the test does.
+    const auto joined = qScopeGuard([&] {
+        otherSave.reset();
+        if (merge.joinable())
+            merge.join();
+    });
+    // The merge has planned again and opened the folder for its own lock: more descriptors on it than
+    // the other save's one.
     const QString folderPath = QFileInfo(folder.dir.path()).canonicalFilePath();
     const auto descriptorsOnTheFolder = [&] {
         int count = 0;
@@ -535,7 +543,7 @@ void TestConflictCopies::saveMadeWhileTheMergeWaitsIsKept()
             count += fd.symLinkTarget() == folderPath;
         return count;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(descriptorsOnTheFolder(), 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(descriptorsOnTheFolder() >= 2, 2000);
     // The other copy's save: made elsewhere, renamed over the file as a save does, under its lock.
     QTemporaryDir elsewhere;
     const QString prepared = elsewhere.filePath(u"hibinowa.INI"_qs);

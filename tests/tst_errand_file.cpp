@@ -51,11 +51,15 @@ QByteArray fileState(const QString &path)
     return "mode " + QByteArray::number(status.st_mode, 8) + ", size " + QByteArray::number(qint64(status.st_size));
 }
 
+// A file as it lies on the disk before a save (markWrittenLongAgo()).
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    markWrittenLongAgo(path);
 }
 
 // A folder of its own holding the errand file, optionally a copy of a fixture.
@@ -99,6 +103,8 @@ private slots:
     void savingTwiceKeepsOneSectionWithOneKey();
     void eachReadSeesTheFileAsItIsNow();
     void lookupsKeepTheBufferAtOnePiece();
+    void lookupsPassOverLongLines_data();
+    void lookupsPassOverLongLines();
     void piecesReadAsTheWholeFile_data();
     void piecesReadAsTheWholeFile();
     void changeDuringAReadOfPieces_data();
@@ -504,6 +510,93 @@ void ErrandFileTest::lookupsKeepTheBufferAtOnePiece()
     QCOMPARE(quintptr(buffer.bytes().constData()), saveMemory);
 }
 
+// A line far longer than a piece, however long, is passed over a piece at a time unless a lookup
+// reads it: the buffer keeps one piece, and the lookup reads the section asked for after it right. Only
+// the value asked for is read whole. The long line is `begins` and then `length` times `filler`.
+void ErrandFileTest::lookupsPassOverLongLines_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("begins");
+    QTest::addColumn<char>("filler");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QStringList>("errands");
+    QTest::addColumn<bool>("readWhole");
+    constexpr qsizetype mebibyte = 1 << 20;
+    const QByteArray newYear = "[20260101]\r\nYouzi=元日\r\n";
+    const QStringList asked{QStringLiteral("20260101")};
+    const QStringList found{QStringLiteral("元日")};
+    QTest::newRow("64 MiB of x before the first section")
+        << QByteArray() << QByteArray() << 'x' << 64 * mebibyte << "\r\n" + newYear << asked << found << false;
+    QTest::newRow("64 MiB of x in a section before")
+        << QByteArray("[20251231]\r\nYouzi=大晦日\r\n") << QByteArray() << 'x' << 64 * mebibyte << "\r\n" + newYear
+        << asked << found << false;
+    QTest::newRow("NULs after a byte order mark") << QByteArray("\xEF\xBB\xBF") << QByteArray() << '\0' << 8 * mebibyte
+                                                  << "\n" + newYear << asked << found << false;
+    QTest::newRow("the key's value in a section not asked for")
+        << QByteArray("[20251231]\r\n") << QByteArray("Youzi=") << 'x' << 8 * mebibyte << "\r\n" + newYear << asked
+        << found << false;
+    QTest::newRow("the header of a section not asked for") << QByteArray() << QByteArray("[") << 'x' << 8 * mebibyte
+                                                           << "]\r\nYouzi=x\r\n" + newYear << asked << found << false;
+    QTest::newRow("a header not closed, of a section not asked for")
+        << QByteArray() << QByteArray("  [2026") << '0' << 8 * mebibyte << "\r\nYouzi=x\r\n" + newYear << asked << found
+        << false;
+    QTest::newRow("a comment before the key")
+        << QByteArray("[20260101]\r\n") << QByteArray(" ; ") << 'x' << 8 * mebibyte << QByteArray("\r\nYouzi=元日\r\n")
+        << asked << found << false;
+    QTest::newRow("another key's value before the key")
+        << QByteArray("[20260101]\r\n") << QByteArray("Memo=") << 'x' << 8 * mebibyte
+        << QByteArray("\r\nYouzi=元日\r\n") << asked << found << false;
+    QTest::newRow("a line of blanks before the key")
+        << QByteArray("[20260101]\r\n") << QByteArray() << ' ' << 8 * mebibyte << QByteArray("Youzi=元日\r\n") << asked
+        << found << false;
+    QTest::newRow("after the key, before another section asked for")
+        << newYear << QByteArray("Memo=") << 'x' << 8 * mebibyte << QByteArray("\r\n[20260102]\r\nYouzi=二日\r\n")
+        << asked + QStringList{QStringLiteral("20260102")} << found + QStringList{QStringLiteral("二日")} << false;
+    QTest::newRow("CP932, in a section before")
+        << QByteArray("[20251231]\r\nYouzi=\x82\xA0\r\n") << QByteArray() << 'x' << 8 * mebibyte
+        << QByteArray("\r\n[20260101]\r\nYouzi=\x8C\xB3\x93\xFA\r\n") << asked << found << false;
+    QTest::newRow("the value asked for") << QByteArray("[20260101]\r\n") << QByteArray("Youzi=") << 'x' << 8 * mebibyte
+                                         << QByteArray("\r\n") << asked << QStringList() << true;
+}
+
+void ErrandFileTest::lookupsPassOverLongLines()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, begins);
+    QFETCH(char, filler);
+    QFETCH(qsizetype, length);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, sections);
+    QFETCH(QStringList, errands);
+    QFETCH(bool, readWhole);
+    const ErrandFolder folder;
+    {
+        QFile file(folder.path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(before + begins) >= 0);
+        const QByteArray part(1 << 20, filler);
+        for (qsizetype written = 0; written < length; written += part.size())
+            QCOMPARE(file.write(part.first(std::min(part.size(), length - written))),
+                     std::min(part.size(), length - written));
+        QCOMPARE(file.write(after), after.size());
+    }
+    if (readWhole)
+        errands = {QString(length, QChar::fromLatin1(filler))};
+
+    ReadBuffer buffer;
+    const QStringList read = ErrandFile(folder.native, buffer).read(sections, youzi);
+    QCOMPARE(read.size(), errands.size());
+    QVERIFY2(read == errands, qPrintable(read.join(u'|').left(200)));
+    if (readWhole) {
+        QVERIFY(buffer.bytes().size() > length);
+    } else {
+        QCOMPARE(buffer.bytes().size(), ReadBuffer::defaultPieceSize);
+        QVERIFY(buffer.bytes().capacity() < 2 * ReadBuffer::defaultPieceSize);
+    }
+}
+
 // However small the pieces, a file reads as the whole of it does at once.
 void ErrandFileTest::piecesReadAsTheWholeFile_data()
 {
@@ -526,6 +619,32 @@ void ErrandFileTest::piecesReadAsTheWholeFile_data()
         << QByteArray("[a]\r\nYouzi=\xC3\xBD\r\n[b]\r\nYouzi=plain\r\n[c]\r\nYouzi=\x82\xA0\r\n");
     QTest::newRow("CP932 with '[' as a second byte")
         << QByteArray("[a]\r\nYouzi=\x83\x5B\x83\x5B\r\n[\x83\x5B]\r\nYouzi=\x8E\x9E\r\n[b]\r\nYouzi=2\r\n");
+    // Lines longer than the pieces, most of them passed over in parts.
+    const QByteArray x(300, 'x');
+    const QByteArray blanks(300, ' ');
+    QTest::newRow("long lines of every kind")
+        << x + "\r\n[a]\r\n; " + x + "\r\nMemo=" + x + "\r\n" + blanks + "Youzi=1\r\n" + x + "\r\n[b]\r\nYouzi=" + x +
+               "\r\n[" + x + "]\r\nYouzi=3\r\n[" + x + "\r\nYouzi=4\r\n[c]\r\n" + x + "\r\nYouzi=5\r\n" + x;
+    QTest::newRow("names padded with long runs of blanks")
+        << "[" + blanks + "a" + blanks + "]" + blanks + "\r\n" + blanks + "Youzi" + blanks + "=1\r\n[b" + blanks +
+               "\r\nYou" + blanks + "zi=2\r\nYouzi=3\r\n[" + blanks + "\r\nYouzi=4\r\n";
+    QTest::newRow("the same section again, long")
+        << "[a]\r\n" + x + "\r\nYouzi=1\r\n[A]\r\nYouzi=" + x + "\r\n[b]\r\n" + x + "\r\n[B]\r\nYouzi=2\r\n";
+    QTest::newRow("UTF-8 without ASCII, longer than a piece")
+        << QByteArray("[a]\r\nYouzi=") + QString(200, QChar(u'あ')).toUtf8() +
+               "\r\n[b]\r\nYouzi=" + QString::fromUtf8("😀").repeated(100).toUtf8() + "\r\n[" +
+               QString(100, QChar(u'日')).toUtf8() + "]\r\nYouzi=3\r\n";
+    QTest::newRow("CP932 longer than a piece, with '[' as second bytes")
+        << QByteArray("[a]\r\nYouzi=") + QByteArray("\x82\xA0").repeated(200) +
+               "\r\n[b]\r\nMemo=" + QByteArray("\x83\x5B").repeated(200) + "\r\nYouzi=\x8E\x9E\r\n[\x83\x5B" +
+               QByteArray("\x83\x5B").repeated(200) + "]\r\nYouzi=3\r\n";
+    // "ý" in UTF-8 is "ﾃｽ" in CP932, which reads better.
+    QTest::newRow("UTF-8 that reads better as CP932, in a long line")
+        << QByteArray("[a]\r\nYouzi=") + QByteArray("\xC3\xBD").repeated(200) + "\r\n[b]\r\nYouzi=2\r\n";
+    QTest::newRow("UTF-8 whose CP932 reading never meets it between characters")
+        << QByteArray("[a]\r\nYouzi=") + QByteArray("\xC2\x81").repeated(200) + "\r\n[b]\r\nYouzi=2\r\n";
+    QTest::newRow("a long line ending in a cut character")
+        << QByteArray("[a]\r\nYouzi=1\r\n") + x + QString(u'あ').toUtf8().first(2);
     QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE") +
                                      QByteArray(reinterpret_cast<const char *>(utf16), qsizetype(sizeof utf16 - 2));
     QTest::newRow("empty") << QByteArray();
@@ -577,23 +696,25 @@ void ErrandFileTest::changeDuringAReadOfPieces()
     bool changed = false;
     bool changeMade = false;
     QStringList seen;
-    const FileSnapshot::Outcome read = readSectionPieces(folder.native, buffer, [&](const IniDocument &piece) {
-        if (!std::exchange(changed, true)) {
-            if (change == u"rename") {
-                const QString replacement = folder.dir.filePath(QStringLiteral("replacement"));
-                writeBytes(replacement, "[20260617]\r\nYouzi=新しい版\r\n");
-                changeMade = ::rename(QFile::encodeName(replacement).constData(), folder.native.constData()) == 0;
-            } else {
-                QFile file(folder.path);
-                changeMade =
-                    file.open(change == u"append" ? QIODevice::Append : QIODevice::ReadWrite) &&
-                    file.write(change == u"append" ? QByteArray("[x]\r\n") : QByteArray(original.size(), ' ')) > 0;
+    const SectionInterest everySection{youzi, [](const QString &, bool) { return true; }};
+    const FileSnapshot::Outcome read =
+        readSectionPieces(folder.native, buffer, everySection, [&](const IniDocument &piece) {
+            if (!std::exchange(changed, true)) {
+                if (change == u"rename") {
+                    const QString replacement = folder.dir.filePath(QStringLiteral("replacement"));
+                    writeBytes(replacement, "[20260617]\r\nYouzi=新しい版\r\n");
+                    changeMade = ::rename(QFile::encodeName(replacement).constData(), folder.native.constData()) == 0;
+                } else {
+                    QFile file(folder.path);
+                    changeMade =
+                        file.open(change == u"append" ? QIODevice::Append : QIODevice::ReadWrite) &&
+                        file.write(change == u"append" ? QByteArray("[x]\r\n") : QByteArray(original.size(), ' ')) > 0;
+                }
             }
-        }
-        if (const std::optional<QString> errand = piece.value(QStringLiteral("20260617"), youzi))
-            seen << *errand;
-        return true;
-    });
+            if (const std::optional<QString> errand = piece.value(QStringLiteral("20260617"), youzi))
+                seen << *errand;
+            return true;
+        });
     QVERIFY(changeMade);
     QCOMPARE(read, outcome);
     if (outcome == FileSnapshot::Outcome::Read)
@@ -688,6 +809,7 @@ void ErrandFileTest::saveRefusedThatWouldPassTheSizeLimit()
     const ErrandFolder folder;
     writeBytes(folder.path, QByteArray());
     QVERIFY(QFile::resize(folder.path, FileSnapshot::maximumSize));
+    markWrittenLongAgo(folder.path);
     ReadBuffer buffer;
     try {
         saveAtomically(folder.native, buffer, [](const QByteArray &current) {

@@ -1,8 +1,9 @@
 // Saves of the errand file by separate processes: refusals that need permission bits (run as an
-// ordinary user even when the tests run as root), two copies of the program saving at once, a copy
-// killed in the middle of its saves, what a save killed while writing leaves behind, and another
-// copy's save seen by this one's watcher. The test
-// program is its own child process: started with "--saver" it saves instead of testing.
+// ordinary user even when the tests run as root), copies of the program saving at once, a copy
+// killed in the middle of its saves, what a save killed while writing leaves behind, another copy's
+// save seen by this one's watcher, and a save while another program slowly rewrites the file in place.
+// The test program is its own child process: started with "--saver" it saves instead of testing, with
+// "--slow-writer" it rewrites the file.
 
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
@@ -24,9 +25,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <grp.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +101,32 @@ int runSaver(QStringList arguments)
     return 0;
 }
 
+// Child: --slow-writer PATH SOURCE PARTS PAUSE_MS
+// Another program's rewrite of the file in place: writes the bytes of SOURCE over those of PATH
+// without truncating it, in PARTS parts with a pause after each, and reports "writing" after the
+// first part.
+int runSlowWriter(const QStringList &arguments)
+{
+    QFile file(arguments.at(0));
+    const QByteArray bytes = fileBytes(arguments.at(1));
+    const int parts = arguments.at(2).toInt();
+    const int pause = arguments.at(3).toInt();
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return 2;
+    const qsizetype partSize = (bytes.size() + parts - 1) / parts;
+    for (qsizetype at = 0; at < bytes.size(); at += partSize) {
+        const qsizetype size = std::min(partSize, bytes.size() - at);
+        if (::pwrite(file.handle(), bytes.constData() + at, size_t(size), off_t(at)) != ssize_t(size))
+            return 2;
+        if (at == 0) {
+            std::printf("writing\n");
+            std::fflush(stdout);
+        }
+        ::usleep(useconds_t(pause * 1000));
+    }
+    return 0;
+}
+
 void startSaver(QProcess &process, const QStringList &arguments)
 {
     process.setProgram(QCoreApplication::applicationFilePath());
@@ -116,6 +145,8 @@ private slots:
     void refusedSave_data();
     void refusedSave();
     void twoProcessesSavingAtOnceKeepAllDays();
+    void busySaversNeverLockOutAnother();
+    void saveBesideASlowInPlaceWriteIsNeverTorn();
     void killedSaverLeavesEverySavedDay();
     void groupKeptByAMemberOfIt();
     void temporaryFileOfAKilledSaveHasTheFilesAttributes_data();
@@ -205,6 +236,83 @@ void TestErrandFileProcesses::twoProcessesSavingAtOnceKeepAllDays()
     QCOMPARE(IniListing(bytes).sectionNames().size(), 400);
     for (int day = 0; day < 400; ++day)
         QCOMPARE(document.value(dayKey(day), youzi), std::optional<QString>(errandOf(day)));
+}
+
+// Three copies of the program that save day after day, each taking the folder's lock again right
+// after letting go of it: each save waits its turn and none is refused, however busy the others are.
+void TestErrandFileProcesses::busySaversNeverLockOutAnother()
+{
+    constexpr int savers = 3;
+    constexpr int daysEach = 300;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int saver = 0; saver < savers; ++saver) {
+        processes.push_back(std::make_unique<QProcess>());
+        startSaver(*processes.back(), {path, QString::number(saver * daysEach), QString::number(daysEach)});
+    }
+    QByteArrayList refusals;
+    for (const std::unique_ptr<QProcess> &process : processes) {
+        QVERIFY(process->waitForFinished(120'000));
+        const QByteArray output = process->readAllStandardOutput();
+        if (process->exitCode() != 0)
+            refusals.append(output.mid(output.lastIndexOf("saved ")));
+    }
+    QVERIFY2(refusals.isEmpty(), refusals.join('\n').constData());
+
+    const QByteArray bytes = fileBytes(path);
+    const IniDocument document(bytes);
+    QCOMPARE(IniListing(bytes).sectionNames().size(), savers * daysEach);
+    for (int day = 0; day < savers * daysEach; ++day)
+        QCOMPARE(document.value(dayKey(day), youzi), std::optional<QString>(errandOf(day)));
+}
+
+// Another program writes a new version of the file over the old one in place, slowly: its first
+// part is there and the rest to come when this copy saves a day. The kernel stamps the file's times
+// when each write begins, so the half-written file looks finished and reads the same twice. Whatever
+// the save does, the file ends as the other program's version with the saved day, or, refused, as
+// that version alone: never a mix of the old and the new version.
+void TestErrandFileProcesses::saveBesideASlowInPlaceWriteIsNeverTorn()
+{
+    constexpr int trials = 4;
+    const auto version = [](const QString &errand) {
+        QByteArray bytes;
+        for (int day = 0; day < 400; ++day)
+            bytes += QStringLiteral("[%1]\r\nYouzi=%2 %3\r\n").arg(dayKey(day), errandOf(day), errand).toUtf8();
+        return bytes;
+    };
+    // The same size: "歯医者" and "眼科医" take the same bytes.
+    const QByteArray before = version(QStringLiteral("歯医者"));
+    const QByteArray rewritten = version(QStringLiteral("眼科医"));
+    const QByteArray savedDay = (QStringLiteral("[%1]\r\nYouzi=%2\r\n").arg(dayKey(9000), errandOf(9000))).toUtf8();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    const QString source = folder.filePath(QStringLiteral("rewritten"));
+    saveBytes(source, rewritten);
+    for (int trial = 0; trial < trials; ++trial) {
+        saveBytes(path, before);
+        QProcess writer;
+        writer.setProgram(QCoreApplication::applicationFilePath());
+        writer.setArguments({QStringLiteral("--slow-writer"), path, source, QStringLiteral("10"), QStringLiteral("8")});
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start();
+        QVERIFY(writer.waitForReadyRead(30'000));
+        QCOMPARE(writer.readLine(), QByteArray("writing\n"));
+        bool refused = false;
+        try {
+            ErrandFile(QFile::encodeName(path)).write(dayKey(9000), youzi, errandOf(9000));
+        } catch (const AppError &) {
+            refused = true;
+        }
+        QVERIFY(writer.waitForFinished(30'000));
+        QCOMPARE(writer.exitCode(), 0);
+        const QByteArray after = fileBytes(path);
+        QVERIFY2(after == rewritten + savedDay || (refused && after == rewritten),
+                 qPrintable(QStringLiteral("trial %1: %2, %3 bytes")
+                                .arg(trial)
+                                .arg(refused ? u"refused" : u"saved")
+                                .arg(after.size())));
+    }
 }
 
 void TestErrandFileProcesses::killedSaverLeavesEverySavedDay()
@@ -369,11 +477,11 @@ void TestErrandFileProcesses::anotherProcesssSaveIsSeen()
 // QTEST_GUILESS_MAIN, with the child's entry in front of it.
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--saver") == 0) {
+    if (argc > 1 && (qstrcmp(argv[1], "--saver") == 0 || qstrcmp(argv[1], "--slow-writer") == 0)) {
         QStringList arguments;
         for (int i = 2; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        return runSaver(arguments);
+        return qstrcmp(argv[1], "--saver") == 0 ? runSaver(arguments) : runSlowWriter(arguments);
     }
     QCoreApplication app(argc, argv);
     TestErrandFileProcesses test;

@@ -11,7 +11,9 @@
 // stopped in a debugger, say) must not freeze the program, so the wait has an end.
 class FolderLock {
 public:
-    // Waits for the lock at most `wait`. Throws SaveRefusal: InUse when the wait ends,
+    // Waits for the lock at most `wait`, in the kernel's queue of those waiting for it, so that a
+    // process that takes the lock again and again cannot keep this one out. Throws SaveRefusal: InUse
+    // when the wait ends,
     // UnreadableFolder when the folder cannot be opened for reading (which flock needs), or the
     // reason for the system's error.
     FolderLock(const QByteArray &folder, std::chrono::milliseconds wait);

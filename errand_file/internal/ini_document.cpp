@@ -293,6 +293,17 @@ IniDocument::ValueSearch::ValueSearch(const QStringList &sections, QStringView k
 {
 }
 
+bool IniDocument::ValueSearch::wants(const QString &section, bool whole) const
+{
+    const QString name = foldedAscii(section);
+    if (whole)
+        return std::binary_search(missing_.cbegin(), missing_.cend(), name);
+    // Its last character may be one that the end of what was read cut in two.
+    const QString begins = name.chopped(std::min<qsizetype>(1, name.size()));
+    const auto first = std::lower_bound(missing_.cbegin(), missing_.cend(), begins);
+    return first != missing_.cend() && first->startsWith(begins);
+}
+
 QList<std::optional<QString>> IniDocument::ValueSearch::values() const
 {
     QList<std::optional<QString>> result;
@@ -345,6 +356,11 @@ void IniDocument::appendSectionValues(QStringView key, QList<SectionValue> &valu
             return true;
         });
     });
+}
+
+QString IniDocument::foldedName(QString name)
+{
+    return foldedAscii(std::move(name));
 }
 
 QString IniDocument::unwrapped(QStringView rawValue)

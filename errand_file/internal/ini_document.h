@@ -29,8 +29,9 @@ class IniDocument {
 public:
     // Any bytes form a document; an empty array is a new file.
     explicit IniDocument(QByteArray fileBytes);
-    // A piece of a file whose encoding is known (TextEncoding::Detection), holding whole sections: it
-    // starts at the file's start (byte order mark and all) or at a section's header line.
+    // A piece of a file whose encoding is known (TextEncoding::Detection), holding whole lines: it
+    // starts at the file's start (byte order mark and all) or at a line's start, and the lines before
+    // its first header belong to no section.
     IniDocument(QByteArray pieceBytes, const TextEncoding &encoding, bool atFileStart);
     IniDocument(const IniDocument &) = delete;
     IniDocument &operator=(const IniDocument &) = delete;
@@ -50,6 +51,10 @@ public:
         ValueSearch(const QStringList &sections, QStringView key);
         // Whether every section is found, so that the pieces after need not be read.
         bool isComplete() const { return missing_.isEmpty(); }
+        // Whether a section of this name, as the file writes it (blanks around it dropped), is one
+        // still looked for. For a name that goes on past what was read of it (`whole` false):
+        // whether one still looked for may begin like it.
+        bool wants(const QString &section, bool whole) const;
         // The value of each of the sections, in their order, as values() gives them.
         QList<std::optional<QString>> values() const;
 
@@ -89,6 +94,10 @@ public:
     // What the reader makes of the raw text after "=": blanks around it dropped, then one pair of
     // matching quotes.
     static QString unwrapped(QStringView rawValue);
+
+    // A name as lookups compare names, which match without regard to ASCII case: ASCII capitals in
+    // lower case.
+    static QString foldedName(QString name);
 
 private:
     // Positions below are in units of the text: bytes, or 16-bit units in UTF-16.

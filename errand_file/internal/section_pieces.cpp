@@ -11,33 +11,53 @@ namespace {
 
 using Outcome = FileSnapshot::Outcome;
 
+// CR, LF, blanks, "[", ";" and "=" are never part of a character in UTF-8 or CP932 but themselves,
+// except "[" as the second byte of a CP932 character, which follows its first byte and so is never
+// taken for the start of a header below.
 bool isLineBreak(char byte)
 {
     return byte == '\r' || byte == '\n';
 }
 
-// Where the held bytes may end a piece: a position after which the rest goes to the next piece, or 0
-// when there is none.
-using Cut = qsizetype (*)(QByteArrayView held);
+bool isBlank(char byte)
+{
+    return byte == ' ' || byte == '\t';
+}
 
-// After the last line break. CR and LF are never part of a character in UTF-8 or CP932, so no
-// character spans the cut.
+// The first line break, or -1. A line may be as long as the file, so the search is the C library's.
+qsizetype firstLineBreak(QByteArrayView bytes)
+{
+    const qsizetype lf = bytes.indexOf('\n');
+    const qsizetype cr = bytes.first(lf < 0 ? bytes.size() : lf).indexOf('\r');
+    return cr >= 0 ? cr : lf;
+}
+
+// After the last line break, or 0 when there is none.
 qsizetype afterLastLineBreak(QByteArrayView held)
 {
-    for (qsizetype at = held.size(); at > 0; --at)
-        if (isLineBreak(held[at - 1]))
-            return at;
-    return 0;
+    const auto *data = held.data();
+    const void *lf = ::memrchr(data, '\n', size_t(held.size()));
+    const qsizetype after = lf == nullptr ? 0 : static_cast<const char *>(lf) - data + 1;
+    const void *cr = ::memrchr(data + after, '\r', size_t(held.size() - after));
+    return cr == nullptr ? after : static_cast<const char *>(cr) - data + 1;
+}
+
+// After the first line ("\r\n" whole when both are there), or 0 when it has not ended.
+qsizetype afterFirstLine(QByteArrayView held)
+{
+    const qsizetype at = firstLineBreak(held);
+    if (at < 0)
+        return 0;
+    return held.sliced(at).startsWith("\r\n") ? at + 2 : at + 1;
 }
 
 // At the start of the last line, but the first, that starts a section: a "[" with only blanks before
-// it on its line. (A "[" that is the second byte of a CP932 character follows its first byte, never a
-// blank or a line break, so it is never taken for one.)
+// it on its line. 0 when there is none.
 qsizetype beforeLastHeader(QByteArrayView held)
 {
     for (qsizetype bracket = held.lastIndexOf('['); bracket > 0; bracket = held.first(bracket).lastIndexOf('[')) {
         qsizetype lineBegin = bracket;
-        while (lineBegin > 0 && (held[lineBegin - 1] == ' ' || held[lineBegin - 1] == '\t'))
+        while (lineBegin > 0 && isBlank(held[lineBegin - 1]))
             --lineBegin;
         if (lineBegin > 0 && isLineBreak(held[lineBegin - 1]))
             return lineBegin;
@@ -45,66 +65,209 @@ qsizetype beforeLastHeader(QByteArrayView held)
     return 0;
 }
 
-qsizetype nowhere(QByteArrayView)
+// Whether a line that begins with `line` (from its first non-blank character, no line break in it)
+// may be the line of `key` (IniDocument::foldedName), judged from its name: the text before the first
+// "=", blanks around it dropped, or what there is of it when no "=" has come yet.
+bool mayBeTheKeysLine(QByteArrayView line, const TextEncoding &encoding, const QString &key)
 {
-    return 0;
+    if (line.startsWith(';')) // a comment
+        return false;
+    const qsizetype equals = line.indexOf('=');
+    QByteArrayView name = equals < 0 ? line : line.first(equals);
+    while (!name.isEmpty() && isBlank(name.back()))
+        name.chop(1);
+    // No character takes more than four bytes: a longer name is another, however it goes on.
+    if (name.size() > 4 * key.size())
+        return false;
+    return equals < 0 || IniDocument::foldedName(encoding.decode(name)) == key;
 }
 
-// Calls visit with the file's bytes in pieces that end where `cut` says, until it returns false.
-Outcome walkPieces(const FileSnapshot &file, ReadBuffer &buffer, Cut cut,
-                   const std::function<bool(QByteArrayView)> &visit)
-{
-    const qint64 size = file.version.size;
-    qint64 readUpTo = 0;
-    qsizetype held = 0; // read and not yet visited, at the front of the buffer
-    qsizetype room = buffer.pieceSize();
-    char *data = buffer.room(room);
-    for (;;) {
-        const qsizetype count = qsizetype(std::min<qint64>(room - held, size - readUpTo));
-        if (const Outcome outcome = file.readPiece(data + held, count, readUpTo); outcome != Outcome::Read)
-            return outcome;
-        readUpTo += count;
-        held += count;
-        const bool atEnd = readUpTo == size;
-        if (held == 0)
-            return Outcome::Read;
-        const qsizetype piece = atEnd ? held : cut(QByteArrayView(data, held));
-        if (piece == 0) {
-            room *= 2; // nowhere to cut: a longer piece, and the buffer keeps the room it took
-            data = buffer.grown(room);
-            continue;
-        }
-        if (!visit(QByteArrayView(data, piece)))
-            return Outcome::Read;
-        std::memmove(data, data + piece, size_t(held - piece));
-        held -= piece;
+// The second walk of readSectionPieces(): the file's bytes in pieces of whole sections, each from its
+// header on. The bytes read and not yet visited are held at the front of the buffer, and begin a line.
+// When they fill it with one section (or with lines of none), the walk keeps of them what the visitor
+// reads (makeRoom()) and passes over the rest; only a line that the visitor may read makes it grow.
+class SectionWalk {
+public:
+    SectionWalk(const FileSnapshot &file, ReadBuffer &buffer, TextEncoding encoding, const SectionInterest &interest,
+                const std::function<bool(const IniDocument &)> &visit)
+        : file_(file), buffer_(buffer), encoding_(std::move(encoding)), interest_(interest), visit_(visit),
+          room_(buffer.pieceSize()), data_(buffer.room(room_))
+    {
     }
-}
+
+    Outcome run()
+    {
+        const qint64 size = file_.version.size;
+        for (;;) {
+            const qsizetype count = qsizetype(std::min<qint64>(room_ - held_, size - readUpTo_));
+            if (const Outcome outcome = file_.readPiece(data_ + held_, count, readUpTo_); outcome != Outcome::Read)
+                return outcome;
+            readUpTo_ += count;
+            held_ += passingOverLine_ ? passOverLineIn(count) : count;
+            if (readUpTo_ == size) {
+                visit(held_);
+                return Outcome::Read;
+            }
+            if (held_ < room_)
+                continue;
+            if (const qsizetype piece = encoding_.isUtf16() ? 0 : beforeLastHeader(held()); piece > 0) {
+                if (!visit(piece))
+                    return Outcome::Read;
+                drop(0, piece);
+            } else if (!makeRoom()) {
+                return Outcome::Read;
+            }
+        }
+    }
+
+private:
+    QByteArrayView held() const { return QByteArrayView(data_, held_); }
+
+    // Calls the visitor with the first `size` held bytes, if any: whether it reads on.
+    bool visit(qsizetype size)
+    {
+        if (size == 0)
+            return true;
+        // The document shares the buffer's bytes, and is gone before the buffer takes more.
+        const IniDocument piece(QByteArray::fromRawData(data_, size), encoding_, atFileStart_);
+        atFileStart_ = false;
+        return visit_(piece);
+    }
+
+    void drop(qsizetype begin, qsizetype end)
+    {
+        std::memmove(data_ + begin, data_ + end, size_t(held_ - end));
+        held_ -= end - begin;
+        if (begin == 0)
+            atFileStart_ = false;
+    }
+
+    void grow()
+    {
+        room_ *= 2; // the buffer keeps the room it took
+        data_ = buffer_.grown(room_);
+    }
+
+    // Drops the `count` bytes just read, up to the line break that ends the line passed over: returns
+    // how many are left.
+    qsizetype passOverLineIn(qsizetype count)
+    {
+        const qsizetype lineBreak = firstLineBreak(QByteArrayView(data_ + held_, count));
+        if (lineBreak < 0)
+            return 0;
+        passingOverLine_ = false;
+        std::memmove(data_ + held_, data_ + held_ + lineBreak, size_t(count - lineBreak));
+        return count - lineBreak;
+    }
+
+    // The held bytes fill the room, and no section begins in them after their first line. Keeps of them
+    // what the visitor reads, or grows the room for a line it may read. Returns whether the walk goes
+    // on.
+    bool makeRoom()
+    {
+        if (encoding_.isUtf16()) { // its line breaks are two bytes: read whole, as one piece
+            grow();
+            return true;
+        }
+        const qsizetype wholeLines = afterLastLineBreak(held());
+        if (wholeLines == 0) {
+            passOverLongLine(0);
+            return true;
+        }
+        const IniDocument lines(QByteArray::fromRawData(data_, wholeLines), encoding_, atFileStart_);
+        const QList<IniDocument::SectionValue> section = lines.sectionValues(interest_.key);
+        if (section.isEmpty() || !interest_.wants(section.front().section, true)) {
+            // Lines of no section, or of one the visitor does not read: without its header, its lines
+            // are lines of no section too.
+            drop(0, wholeLines);
+            return true;
+        }
+        if (section.front().value) {
+            // The section's line of the key is here: the visitor reads the section from these lines,
+            // and the rest of it is passed over.
+            const bool readOn = visit(wholeLines);
+            drop(0, wholeLines);
+            return readOn;
+        }
+        // None of the lines after the header is the key's.
+        const qsizetype header = afterFirstLine(held());
+        if (header < wholeLines)
+            drop(header, wholeLines);
+        else if (header > room_ / 2)
+            grow(); // a long header the visitor reads: room for more than it
+        else
+            passOverLongLine(header);
+        return true;
+    }
+
+    // The line that begins at `begin` runs on to the end of the held bytes: passes over what the
+    // visitor does not read of it, or grows the room for it. At 0, it is the first line held (a header,
+    // or a line of no section); after it, a line in a section the visitor reads, which has not shown
+    // its line of the key yet.
+    void passOverLongLine(qsizetype begin)
+    {
+        const qsizetype content = begin == 0 && atFileStart_ ? encoding_.byteOrderMark().size() : 0;
+        const QByteArrayView line = held().sliced(std::min(begin + content, held_));
+        const auto text = std::find_if_not(line.begin(), line.end(), isBlank);
+        if (text == line.end()) {
+            // Blanks before the line's first character (or the file's byte order mark alone) tell
+            // nothing yet, and blanks at a line's start never matter.
+            if (line.isEmpty())
+                grow();
+            else
+                drop(held_ - line.size(), held_);
+            return;
+        }
+        bool reads = false;
+        if (begin == 0 && *text == '[') {
+            const IniDocument headerLine(QByteArray::fromRawData(data_, held_), encoding_, atFileStart_);
+            const bool wholeName = encoding_.decode(line).contains(u']');
+            reads = interest_.wants(headerLine.sectionValues(interest_.key).front().section, wholeName);
+        } else if (begin > 0) {
+            reads = mayBeTheKeysLine(line.sliced(text - line.begin()), encoding_, interest_.key);
+        }
+        if (reads) {
+            grow();
+            return;
+        }
+        // Passing over a header passes over its section.
+        drop(begin, held_);
+        passingOverLine_ = true;
+    }
+
+    const FileSnapshot &file_;
+    ReadBuffer &buffer_;
+    const TextEncoding encoding_;
+    const SectionInterest &interest_;
+    const std::function<bool(const IniDocument &)> &visit_;
+    qsizetype room_;
+    char *data_;
+    qint64 readUpTo_ = 0;
+    qsizetype held_ = 0;
+    bool atFileStart_ = true;      // the held bytes begin at the file's start (byte order mark and all)
+    bool passingOverLine_ = false; // the bytes read next are dropped up to the next line break
+};
 
 } // namespace
 
-FileSnapshot::Outcome readSectionPieces(const QByteArray &path, ReadBuffer &buffer,
+FileSnapshot::Outcome readSectionPieces(const QByteArray &path, ReadBuffer &buffer, const SectionInterest &interest,
                                         const std::function<bool(const IniDocument &)> &visit, FinalLink finalLink)
 {
     const FileSnapshot file = FileSnapshot::open(path, finalLink);
     if (file.outcome != Outcome::Read)
         return file.outcome;
 
+    // The detection takes pieces cut anywhere.
     TextEncoding::Detection detection;
-    Outcome outcome = walkPieces(file, buffer, afterLastLineBreak, [&](QByteArrayView piece) {
-        detection.add(piece);
-        return !detection.decided();
-    });
-    if (outcome != Outcome::Read)
-        return outcome;
-    const TextEncoding encoding = detection.result();
+    char *const data = buffer.room(buffer.pieceSize());
+    for (qint64 at = 0; at < file.version.size && !detection.decided();) {
+        const qsizetype count = qsizetype(std::min<qint64>(buffer.pieceSize(), file.version.size - at));
+        if (const Outcome outcome = file.readPiece(data, count, at); outcome != Outcome::Read)
+            return outcome;
+        detection.add(QByteArrayView(data, count));
+        at += count;
+    }
 
-    bool atFileStart = true;
-    outcome = walkPieces(file, buffer, encoding.isUtf16() ? nowhere : beforeLastHeader, [&](QByteArrayView piece) {
-        // The document shares the buffer's bytes, and is gone before the buffer takes the next piece.
-        const IniDocument document(QByteArray::fromRawData(piece.data(), piece.size()), encoding, atFileStart);
-        atFileStart = false;
-        return visit(document);
-    });
+    const Outcome outcome = SectionWalk(file, buffer, detection.result(), interest, visit).run();
     return outcome == Outcome::Read ? file.contentOutcomeNow() : outcome;
 }

@@ -14,11 +14,15 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr QByteArrayView suffix = ".tmp";
+// The most ticks of the file system's clock a rename waits for.
+constexpr int longestTickWait = 3;
 constexpr auto accessAcl = "system.posix_acl_access";
 
 QByteArray prefixFor(const QByteArray &name)
@@ -75,6 +79,26 @@ QList<QByteArray> userAttributeNames(int fd)
             user.append(name);
     }
     return user;
+}
+
+bool later(const timespec &a, const timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Waits until the clock that stamps the times of files has moved on from `time`: one of its ticks, a
+// few milliseconds, at most, and nothing once it has.
+void waitForTheFileClockToPass(const timespec &time)
+{
+    timespec tick{};
+    ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    for (int waited = 0; waited < longestTickWait; ++waited) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (later(now, time))
+            return;
+        std::this_thread::sleep_for(std::chrono::seconds(tick.tv_sec) + std::chrono::nanoseconds(tick.tv_nsec));
+    }
 }
 
 } // namespace
@@ -144,12 +168,21 @@ void TemporaryFile::flushAndClose()
 {
     if (::fdatasync(file_.fd()) != 0)
         SaveRefusal::throwFor(errno);
+    struct stat status;
+    if (::fstat(file_.fd(), &status) != 0)
+        SaveRefusal::throwFor(errno);
+    written_ = status.st_mtim;
     if (const int error = file_.close())
         SaveRefusal::throwFor(error);
 }
 
+// The rename stamps the file's change time, after its modification time, and saves that read the file
+// take that for a sign that no write into it is under way (atomic_file_save.cpp). A rename in the very
+// tick of the file system's clock that stamped the last write would stamp the same time, so it waits
+// for the next tick: only a save quicker than a tick waits, and a few milliseconds at most.
 void TemporaryFile::renameTo(const QByteArray &name)
 {
+    waitForTheFileClockToPass(written_);
     if (::renameat(folder_, name_.constData(), folder_, name.constData()) != 0)
         SaveRefusal::throwFor(errno);
     renamed_ = true;

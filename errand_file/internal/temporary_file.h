@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <ctime>
 #include <sys/types.h>
 
 struct FileSnapshot;
@@ -25,6 +26,8 @@ public:
     void takeAttributesOf(const FileSnapshot &existing);
     void write(QByteArrayView bytes);
     void flushAndClose();
+    // Puts the file, flushed and closed, in place of `name`, with a change time after the time its
+    // content was written.
     void renameTo(const QByteArray &name);
 
     // Removes the temporary files that interrupted saves of `name` left in the folder: each is a whole
@@ -35,5 +38,6 @@ private:
     int folder_;
     QByteArray name_;
     FileDescriptor file_;
+    timespec written_{}; // when its content was last written
     bool renamed_ = false;
 };

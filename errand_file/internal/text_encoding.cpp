@@ -70,6 +70,59 @@ qsizetype implausibleCharacters(QStringView text)
     return count;
 }
 
+// How many bytes the UTF-8 character that `lead` begins has (4 for the bytes that begin none, which
+// the check of the whole then refuses).
+qsizetype utf8Length(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// How many bytes at the end of `bytes`, which start at a character's start, begin a UTF-8 character
+// without ending it.
+qsizetype cutUtf8Character(QByteArrayView bytes)
+{
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) != 0x80) // not a continuation byte
+            return utf8Length(byte) > back ? back : 0;
+    }
+    return 0;
+}
+
+// The same for CP932: 1 when `bytes` end with a lead byte whose trail byte is still to come.
+qsizetype cutCp932Character(QByteArrayView bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size())
+        at += Cp932Codec::isLeadByte(static_cast<unsigned char>(bytes[at])) ? 2 : 1;
+    return at > bytes.size() ? 1 : 0;
+}
+
+// Calls `read` with the whole characters of a piece, in their order, for a reading that `cutAt` tells
+// the cut characters of (cutUtf8Character, cutCp932Character): first the character that the end of
+// the last piece cut, whose first bytes `cut` holds, made whole by this piece's first bytes; then the
+// rest of the piece but a character its end cuts, whose first bytes `cut` then takes. Returns false
+// as soon as `read` does.
+template <typename CutAt, typename Read> bool readWhole(QByteArray &cut, QByteArrayView piece, CutAt cutAt, Read read)
+{
+    if (!cut.isEmpty()) {
+        // Enough of the piece to end any character.
+        const QByteArray joined = QByteArray(cut).append(piece.first(std::min<qsizetype>(piece.size(), 4)));
+        const qsizetype whole = joined.size() - cutAt(QByteArrayView(joined));
+        if (whole < cut.size()) { // the piece was too short to end it
+            cut = joined;
+            return true;
+        }
+        piece = piece.sliced(whole - cut.size());
+        cut.clear();
+        if (!read(QByteArrayView(joined).first(whole)))
+            return false;
+    }
+    const qsizetype cutBytes = cutAt(piece);
+    cut = piece.last(cutBytes).toByteArray();
+    return read(piece.chopped(cutBytes));
+}
+
 // The encoding a byte order mark at the start of a file decides, whatever follows.
 std::optional<TextEncoding::Kind> kindByMark(QByteArrayView start)
 {
@@ -111,27 +164,39 @@ void TextEncoding::Detection::add(QByteArrayView piece)
 {
     if (start_.size() < 3)
         start_.append(piece.first(std::min<qsizetype>(piece.size(), 3 - start_.size())));
-    // No character spans a join, so the whole is valid UTF-8 exactly when each piece is.
-    if (!validUtf8_ || !isValidUtf8(piece)) {
-        validUtf8_ = false;
+    if (!validUtf8_)
         return;
-    }
-    if (isAscii(piece))
-        return;
-    ascii_ = false;
-    if (!cp932_)
+    if (utf8Cut_.isEmpty() && cp932Cut_.isEmpty() && isAscii(piece))
+        return; // ASCII is itself in either reading
+    ascii_ = ascii_ && isAscii(piece);
+    // The two readings are weighed against each other while both stand.
+    const bool weighing = cp932_;
+    qsizetype utf8Implausible = 0;
+    // Read as whole characters, the whole is valid UTF-8 exactly when each of its parts is.
+    validUtf8_ = readWhole(utf8Cut_, piece, cutUtf8Character, [&](QByteArrayView text) {
+        if (!isValidUtf8(text))
+            return false;
+        // decode() keeps a U+FEFF that a piece begins with, as the reading of the whole file does.
+        if (weighing)
+            utf8Implausible += implausibleCharacters(TextEncoding(Kind::Utf8).decode(text));
+        return true;
+    });
+    if (!validUtf8_ || !cp932_)
         return;
     // Stops at the first piece with a byte that is no CP932, as in almost any real UTF-8 file with
     // Japanese, and then decides without decoding the rest.
     if (!codec_)
         codec_ = std::make_shared<Cp932Codec>();
-    const std::optional<QString> text = codec_->decodeStrictly(piece);
-    if (!text) {
-        cp932_ = false;
+    qsizetype cp932Implausible = 0;
+    cp932_ = readWhole(cp932Cut_, piece, cutCp932Character, [&](QByteArrayView text) {
+        const std::optional<QString> decoded = codec_->decodeStrictly(text);
+        cp932Implausible += decoded ? implausibleCharacters(*decoded) : 0;
+        return decoded.has_value();
+    });
+    if (!cp932_)
         return;
-    }
-    cp932Implausible_ += implausibleCharacters(*text);
-    utf8Implausible_ += implausibleCharacters(QString::fromUtf8(piece));
+    cp932Implausible_ += cp932Implausible;
+    utf8Implausible_ += utf8Implausible;
 }
 
 bool TextEncoding::Detection::decided() const
@@ -143,10 +208,11 @@ TextEncoding TextEncoding::Detection::result() const
 {
     if (const std::optional<Kind> marked = kindByMark(start_))
         return TextEncoding(*marked);
-    if (!validUtf8_)
+    // A file that ends within a character is neither UTF-8 nor CP932.
+    if (!validUtf8_ || !utf8Cut_.isEmpty())
         return TextEncoding(Kind::Cp932);
     // Valid UTF-8, some of it not ASCII, that reads better as CP932.
-    if (!ascii_ && cp932_ && cp932Implausible_ < utf8Implausible_)
+    if (!ascii_ && cp932_ && cp932Cut_.isEmpty() && cp932Implausible_ < utf8Implausible_)
         return TextEncoding(Kind::Cp932, codec_);
     return TextEncoding(Kind::Utf8);
 }

@@ -33,7 +33,9 @@ public:
     static TextEncoding of(std::span<const QByteArrayView> pieces);
 
     // of() for a file read piece by piece, without keeping the pieces: each piece is given once, in
-    // the file's order, and no character may span a join (a join after a line break is always safe).
+    // the file's order, cut anywhere, even within a character (such a character is read whole, its
+    // first bytes kept until the next piece brings the rest), so that a file of one long line is
+    // read in pieces of any size.
     class Detection {
     public:
         Detection();
@@ -53,6 +55,9 @@ public:
         qsizetype cp932Implausible_ = 0;
         qsizetype utf8Implausible_ = 0;
         std::shared_ptr<Cp932Codec> codec_;
+        // The first bytes of the character, in each reading, that the end of the last piece cut.
+        QByteArray utf8Cut_;
+        QByteArray cp932Cut_;
     };
 
     Kind kind() const { return kind_; }
