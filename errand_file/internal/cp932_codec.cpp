@@ -129,7 +129,8 @@ std::optional<QString> Cp932Codec::decode(QByteArrayView bytes, bool strictly)
         }
         const qsizetype decodedBefore = text.size();
         if (end > i) {
-            reach = 2 * std::max(reach, end - i);
+            // No stretch is longer than the text, however many came before.
+            reach = std::min(size, 2 * std::max(reach, end - i));
             QStringDecoder &stretchDecoder = decoder();
             if (stretchDecoder.isValid())
                 text.append(stretchDecoder.decode(bytes.sliced(i, end - i)));
