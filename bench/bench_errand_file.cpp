@@ -5,8 +5,8 @@
 //
 // - Save a day against the durable floor: the irreducible steps of any safe save of the file with no
 //   parsing (the same flock, read the whole file, write the same bytes to a temporary file,
-//   fdatasync, rename, fsync the folder). Target: save / floor <= 1.35 at 10, 100 and 300 years, in
-//   both encodings.
+//   fdatasync, rename, fsync the folder), on a copy of the file in the same folder. Target: save / floor <= 1.35 at 10,
+//   100 and 300 years, in both encodings.
 // - Open a day and a search (41 days on one open), against reading the file's bytes (printed, no
 //   target) and against QSettings (IniFormat) on a copy of the same bytes changed since its last
 //   read. Target: at least 6x faster than QSettings at 10 and 100 years, in both encodings.
@@ -207,9 +207,14 @@ Figures measure(const char *encoding, int years, bool withQSettings, Toucher &to
     figures.read = reading[0];
     figures.open = reading[1];
     figures.search = reading[2];
+    // The floor saves a copy of its own in the same folder: a save waits for a file that another program
+    // wrote an instant before to settle (errand_file/atomic_file_save.h), and the floor is to price what
+    // a save does itself.
+    const QString floorPath = folder.filePath(QStringLiteral("floor.INI"));
+    writeFile(floorPath, bytes);
     const std::vector<double> saving =
         alternating(repetitions, {[&](int i) { ErrandFile(native, buffer).write(day(i), youzi, errandOf(i) + u'。'); },
-                                  [&](int) { durableFloor(path, folder.path(), floorBuffer); }});
+                                  [&](int) { durableFloor(floorPath, folder.path(), floorBuffer); }});
     figures.save = saving[0];
     figures.floor = saving[1];
 

@@ -105,6 +105,8 @@ private slots:
     void lookupsKeepTheBufferAtOnePiece();
     void lookupsPassOverLongLines_data();
     void lookupsPassOverLongLines();
+    void longHeadersAskedForAreReadWhole_data();
+    void longHeadersAskedForAreReadWhole();
     void piecesReadAsTheWholeFile_data();
     void piecesReadAsTheWholeFile();
     void changeDuringAReadOfPieces_data();
@@ -595,6 +597,35 @@ void ErrandFileTest::lookupsPassOverLongLines()
         QCOMPARE(buffer.bytes().size(), ReadBuffer::defaultPieceSize);
         QVERIFY(buffer.bytes().capacity() < 2 * ReadBuffer::defaultPieceSize);
     }
+}
+
+// A header longer than a piece whose name may be the one asked for is read whole, judged from what its
+// first piece holds of the name: that may end within a character (two bytes of a three-byte one read
+// as two U+FFFD), or be blanks, which a name asked for as the empty one (or a null one) begins with.
+void ErrandFileTest::longHeadersAskedForAreReadWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("errand");
+    // "[ab" and 43 689 kana fill 131 069 bytes of the first 131 072.
+    const QString kana = QStringLiteral("ab") + QString(50'000, QChar(u'あ'));
+    QTest::newRow("a name of kana, its first piece ending within a character")
+        << "[" + kana.toUtf8() + "]\r\nYouzi=長い名前\r\n[b]\r\nYouzi=2\r\n"
+        << kana << QStringLiteral("長い名前");
+    QTest::newRow("a name of blanks, asked for as a null one")
+        << "[" + QByteArray(200'000, ' ') + "]\r\nYouzi=空\r\n[b]\r\nYouzi=2\r\n"
+        << QString() << QStringLiteral("空");
+}
+
+void ErrandFileTest::longHeadersAskedForAreReadWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, section);
+    QFETCH(QString, errand);
+    const ErrandFolder folder;
+    writeBytes(folder.path, bytes);
+    ReadBuffer buffer;
+    QCOMPARE(ErrandFile(folder.native, buffer).read(section, youzi), errand);
 }
 
 // However small the pieces, a file reads as the whole of it does at once.

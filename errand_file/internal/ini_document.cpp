@@ -298,10 +298,13 @@ bool IniDocument::ValueSearch::wants(const QString &section, bool whole) const
     const QString name = foldedAscii(section);
     if (whole)
         return std::binary_search(missing_.cbegin(), missing_.cend(), name);
-    // Its last character may be one that the end of what was read cut in two.
-    const QString begins = name.chopped(std::min<qsizetype>(1, name.size()));
+    // What was read of it may end in a character cut in two, which reads as one or more U+FFFD.
+    QString begins = name;
+    while (begins.endsWith(QChar::ReplacementCharacter))
+        begins.chop(1);
     const auto first = std::lower_bound(missing_.cbegin(), missing_.cend(), begins);
-    return first != missing_.cend() && first->startsWith(begins);
+    // (A null name, which reads as the empty one, begins with no text, not even an empty one.)
+    return first != missing_.cend() && (begins.isEmpty() || first->startsWith(begins));
 }
 
 QList<std::optional<QString>> IniDocument::ValueSearch::values() const

@@ -168,21 +168,29 @@ void TemporaryFile::flushAndClose()
 {
     if (::fdatasync(file_.fd()) != 0)
         SaveRefusal::throwFor(errno);
+    // Looked at, then given the mode it has, the file gets a new change time: later than its content's
+    // where the file system's clock tells apart moments it has been asked about (Linux's fine-grained
+    // "multigrain" timestamps), else the same within one tick (renameTo()).
     struct stat status;
     if (::fstat(file_.fd(), &status) != 0)
         SaveRefusal::throwFor(errno);
+    if (::fchmod(file_.fd(), status.st_mode & 07777) != 0 || ::fstat(file_.fd(), &status) != 0)
+        status.st_ctim = status.st_mtim;
     written_ = status.st_mtim;
+    changedSinceWritten_ = later(status.st_ctim, status.st_mtim);
     if (const int error = file_.close())
         SaveRefusal::throwFor(error);
 }
 
-// The rename stamps the file's change time, after its modification time, and saves that read the file
-// take that for a sign that no write into it is under way (atomic_file_save.cpp). A rename in the very
-// tick of the file system's clock that stamped the last write would stamp the same time, so it waits
-// for the next tick: only a save quicker than a tick waits, and a few milliseconds at most.
+// The file goes in place with a change time after its modification time, which saves that read it
+// take for a sign that no write into it is under way (atomic_file_save.cpp). Where its change time is
+// not later yet, the rename stamps it, but a rename in the very tick of the file system's clock that
+// stamped the last write would stamp the same time; so it waits for the next tick: only a save quicker
+// than a tick waits, and a few milliseconds at most.
 void TemporaryFile::renameTo(const QByteArray &name)
 {
-    waitForTheFileClockToPass(written_);
+    if (!changedSinceWritten_)
+        waitForTheFileClockToPass(written_);
     if (::renameat(folder_, name_.constData(), folder_, name.constData()) != 0)
         SaveRefusal::throwFor(errno);
     renamed_ = true;

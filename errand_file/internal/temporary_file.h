@@ -38,6 +38,7 @@ private:
     int folder_;
     QByteArray name_;
     FileDescriptor file_;
-    timespec written_{}; // when its content was last written
+    timespec written_{};               // when its content was last written
+    bool changedSinceWritten_ = false; // its change time is later than that
     bool renamed_ = false;
 };

@@ -89,38 +89,46 @@ qsizetype cutUtf8Character(QByteArrayView bytes)
     return 0;
 }
 
-// The same for CP932: 1 when `bytes` end with a lead byte whose trail byte is still to come.
+// The same for CP932: 1 when `bytes` end with a lead byte whose trail byte is still to come. A byte
+// that is no lead byte ends a character, alone or as a trail byte, so the lead bytes after the last
+// such byte pair up from there, and only those need looking at.
 qsizetype cutCp932Character(QByteArrayView bytes)
 {
-    qsizetype at = 0;
-    while (at < bytes.size())
-        at += Cp932Codec::isLeadByte(static_cast<unsigned char>(bytes[at])) ? 2 : 1;
-    return at > bytes.size() ? 1 : 0;
+    qsizetype leadBytes = 0;
+    while (leadBytes < bytes.size() &&
+           Cp932Codec::isLeadByte(static_cast<unsigned char>(bytes[bytes.size() - 1 - leadBytes])))
+        ++leadBytes;
+    return leadBytes % 2;
 }
 
-// Calls `read` with the whole characters of a piece, in their order, for a reading that `cutAt` tells
-// the cut characters of (cutUtf8Character, cutCp932Character): first the character that the end of
-// the last piece cut, whose first bytes `cut` holds, made whole by this piece's first bytes; then the
-// rest of the piece but a character its end cuts, whose first bytes `cut` then takes. Returns false
-// as soon as `read` does.
-template <typename CutAt, typename Read> bool readWhole(QByteArray &cut, QByteArrayView piece, CutAt cutAt, Read read)
+// A piece's whole characters in one reading, which `cutAt` tells the cut characters of
+// (cutUtf8Character, cutCp932Character): the character that the end of the last piece cut, whose first
+// bytes `cut` holds, made whole by this piece's first bytes; then the rest of the piece (a view of it)
+// but a character that its end cuts, whose first bytes `cut` then takes.
+struct WholeCharacters {
+    QByteArray joined;
+    QByteArrayView rest;
+};
+
+template <typename CutAt> WholeCharacters wholeCharacters(QByteArray &cut, QByteArrayView piece, CutAt cutAt)
 {
+    WholeCharacters whole;
     if (!cut.isEmpty()) {
         // Enough of the piece to end any character.
-        const QByteArray joined = QByteArray(cut).append(piece.first(std::min<qsizetype>(piece.size(), 4)));
-        const qsizetype whole = joined.size() - cutAt(QByteArrayView(joined));
-        if (whole < cut.size()) { // the piece was too short to end it
+        QByteArray joined = QByteArray(cut).append(piece.first(std::min<qsizetype>(piece.size(), 4)));
+        const qsizetype ended = joined.size() - cutAt(QByteArrayView(joined));
+        if (ended < cut.size()) { // the piece was too short to end it
             cut = joined;
-            return true;
+            return whole;
         }
-        piece = piece.sliced(whole - cut.size());
-        cut.clear();
-        if (!read(QByteArrayView(joined).first(whole)))
-            return false;
+        piece = piece.sliced(ended - cut.size());
+        joined.truncate(ended);
+        whole.joined = joined;
     }
     const qsizetype cutBytes = cutAt(piece);
     cut = piece.last(cutBytes).toByteArray();
-    return read(piece.chopped(cutBytes));
+    whole.rest = piece.chopped(cutBytes);
+    return whole;
 }
 
 // The encoding a byte order mark at the start of a file decides, whatever follows.
@@ -168,35 +176,29 @@ void TextEncoding::Detection::add(QByteArrayView piece)
         return;
     if (utf8Cut_.isEmpty() && cp932Cut_.isEmpty() && isAscii(piece))
         return; // ASCII is itself in either reading
-    ascii_ = ascii_ && isAscii(piece);
-    // The two readings are weighed against each other while both stand.
-    const bool weighing = cp932_;
-    qsizetype utf8Implausible = 0;
+    ascii_ = false;
     // Read as whole characters, the whole is valid UTF-8 exactly when each of its parts is.
-    validUtf8_ = readWhole(utf8Cut_, piece, cutUtf8Character, [&](QByteArrayView text) {
-        if (!isValidUtf8(text))
-            return false;
-        // decode() keeps a U+FEFF that a piece begins with, as the reading of the whole file does.
-        if (weighing)
-            utf8Implausible += implausibleCharacters(TextEncoding(Kind::Utf8).decode(text));
-        return true;
-    });
+    const WholeCharacters utf8 = wholeCharacters(utf8Cut_, piece, cutUtf8Character);
+    validUtf8_ = isValidUtf8(utf8.joined) && isValidUtf8(utf8.rest);
     if (!validUtf8_ || !cp932_)
         return;
     // Stops at the first piece with a byte that is no CP932, as in almost any real UTF-8 file with
     // Japanese, and then decides without decoding the rest.
     if (!codec_)
         codec_ = std::make_shared<Cp932Codec>();
-    qsizetype cp932Implausible = 0;
-    cp932_ = readWhole(cp932Cut_, piece, cutCp932Character, [&](QByteArrayView text) {
-        const std::optional<QString> decoded = codec_->decodeStrictly(text);
-        cp932Implausible += decoded ? implausibleCharacters(*decoded) : 0;
-        return decoded.has_value();
-    });
-    if (!cp932_)
+    const WholeCharacters cp932 = wholeCharacters(cp932Cut_, piece, cutCp932Character);
+    const std::optional<QString> joined = codec_->decodeStrictly(cp932.joined);
+    const std::optional<QString> rest = joined ? codec_->decodeStrictly(cp932.rest) : std::nullopt;
+    if (!rest) {
+        cp932_ = false;
         return;
-    cp932Implausible_ += cp932Implausible;
-    utf8Implausible_ += utf8Implausible;
+    }
+    // Both readings stand: weighed against each other. decode() keeps a U+FEFF that a part begins
+    // with, as the reading of the whole file does.
+    const TextEncoding utf8Reading(Kind::Utf8);
+    cp932Implausible_ += implausibleCharacters(*joined) + implausibleCharacters(*rest);
+    utf8Implausible_ +=
+        implausibleCharacters(utf8Reading.decode(utf8.joined)) + implausibleCharacters(utf8Reading.decode(utf8.rest));
 }
 
 bool TextEncoding::Detection::decided() const
