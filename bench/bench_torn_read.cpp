@@ -82,15 +82,31 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void measure(const Rewriter &rewriter, int pauseMicroseconds)
-{
+// What a measurement works on: the errand file in a folder of its own, the two versions another
+// program writes over it (the same size: "歯医者" and "眼科医" take the same bytes), and the day this
+// program saves meanwhile.
+struct TornReadTrials {
+    explicit TornReadTrials(const QString &folderTemplate = QString())
+        : folder(folderTemplate.isEmpty() ? QTemporaryDir() : QTemporaryDir(folderTemplate))
+    {
+    }
+
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
     const QByteArray nativePath = QFile::encodeName(path);
-    // Two versions of the same size: "歯医者" and "眼科医" take the same bytes.
-    const QByteArray versions[] = {tenYears(QStringLiteral("歯医者")), tenYears(QStringLiteral("眼科医"))};
+    const QByteArray versions[2] = {tenYears(QStringLiteral("歯医者")), tenYears(QStringLiteral("眼科医"))};
     const QByteArray day = QStringLiteral("[20991231]\r\nYouzi=保存した用事\r\n").toUtf8();
     ReadBuffer buffer;
+};
+
+void measure(const Rewriter &rewriter, int pauseMicroseconds)
+{
+    TornReadTrials trials;
+    const QString &path = trials.path;
+    const QByteArray &nativePath = trials.nativePath;
+    const auto &versions = trials.versions;
+    const QByteArray &day = trials.day;
+    ReadBuffer &buffer = trials.buffer;
 
     int torn = 0;
     int refused = 0;
@@ -220,12 +236,12 @@ struct SlowWrite {
 void measureSlowWrite(const SlowWrite &slowWrite, std::chrono::milliseconds duration, const char *where,
                       const QString &folderTemplate)
 {
-    const QTemporaryDir folder(folderTemplate);
-    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
-    const QByteArray nativePath = QFile::encodeName(path);
-    const QByteArray versions[] = {tenYears(QStringLiteral("歯医者")), tenYears(QStringLiteral("眼科医"))};
-    const QByteArray day = QStringLiteral("[20991231]\r\nYouzi=保存した用事\r\n").toUtf8();
-    ReadBuffer buffer;
+    TornReadTrials trials(folderTemplate);
+    const QString &path = trials.path;
+    const QByteArray &nativePath = trials.nativePath;
+    const auto &versions = trials.versions;
+    const QByteArray &day = trials.day;
+    ReadBuffer &buffer = trials.buffer;
 
     int torn = 0;
     int landed = 0;

@@ -103,20 +103,7 @@ void ErrandFile::write(const QString &section, const QString &key, const QString
 
 bool ErrandFile::writeIfStill(const QString &section, const QString &key, const QString &expected, const QString &value)
 {
-    // Leaves the save from within its edit, before anything is written.
-    struct StoredValueDiffers {};
-    try {
-        saveAtomically(path_, buffer_, [&](QByteArray current) {
-            const IniDocument document(std::move(current));
-            const std::optional<QString> stored = document.value(section, key);
-            if ((stored ? StoredValue::toErrand(*stored) : QString()) != expected)
-                throw StoredValueDiffers();
-            return document.withValue(section, key, StoredValue::fromErrand(value));
-        });
-    } catch (const StoredValueDiffers &) {
-        return false;
-    }
-    return true;
+    return writeIfStill(QList<ExpectedValue>{{section, expected, value}}, key);
 }
 
 void ErrandFile::write(const QList<std::pair<QString, QString>> &sectionValues, const QString &key)
@@ -151,20 +138,20 @@ void ErrandFile::writeMany(const QList<std::pair<QString, QString>> &sectionValu
     if (sectionValues.isEmpty())
         return;
     saveAtomically(path_, buffer_, [&](QByteArray current) {
+        std::optional<IniDocument> document(std::in_place, std::move(current));
         if (check)
-            check(IniDocument(current));
+            check(*document);
         // Each value is spliced into the bytes the one before it left; the last splice is the save's.
         for (qsizetype i = 0; i + 1 < sectionValues.size(); ++i) {
             const auto &[section, value] = sectionValues[i];
-            const FileSplice splice =
-                IniDocument(std::move(current)).withValue(section, key, StoredValue::fromErrand(value));
+            const FileSplice splice = document->withValue(section, key, StoredValue::fromErrand(value));
             QByteArray next;
             next.reserve(splice.base.size() - splice.removed + splice.inserted.size());
             for (const QByteArrayView piece : splice.pieces())
                 next.append(piece);
-            current = std::move(next);
+            document.emplace(std::move(next));
         }
         const auto &[section, value] = sectionValues.last();
-        return IniDocument(std::move(current)).withValue(section, key, StoredValue::fromErrand(value));
+        return document->withValue(section, key, StoredValue::fromErrand(value));
     });
 }

@@ -2,8 +2,8 @@
 
 #include "calendar_rules/day_key.h"
 #include "errand_file/errand_store.h"
+#include "ui_common/first_frame.h"
 
-#include <QEvent>
 #include <QWidget>
 #include <utility>
 
@@ -14,7 +14,7 @@ ErrandMarks::ErrandMarks(const ErrandStore &errands, const MonthPage &page, cons
 
 void ErrandMarks::show()
 {
-    if (waitingFor_) {
+    if (waiting_) {
         wanted_ = true;
         return;
     }
@@ -41,18 +41,10 @@ void ErrandMarks::showSaved(const QString &section, const QString &errand)
 
 void ErrandMarks::waitForFirstFrameOf(QWidget *window)
 {
-    waitingFor_ = window;
-    window->installEventFilter(this);
-}
-
-bool ErrandMarks::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == waitingFor_ && event->type() == QEvent::Paint) {
-        waitingFor_->removeEventFilter(this);
-        waitingFor_ = nullptr;
-        // Queued behind the painting of this frame, which reaches the screen before it runs.
+    waiting_ = true;
+    runAfterFirstFrameOf(window, [this] {
+        waiting_ = false;
         if (std::exchange(wanted_, false))
-            QMetaObject::invokeMethod(this, &ErrandMarks::show, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
+            show();
+    });
 }

@@ -4,7 +4,6 @@
 #include "month_view/panel.h"
 
 #include <QObject>
-#include <QPointer>
 
 class ErrandStore;
 class QWidget;
@@ -29,13 +28,10 @@ public:
     // first appearance, and the grid is drawn once, its marks added after it.
     void waitForFirstFrameOf(QWidget *window);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     const ErrandStore &errands_;
     const MonthPage &page_;
     const DayCells &cells_;
-    QPointer<QWidget> waitingFor_;
+    bool waiting_ = false;
     bool wanted_ = false;
 };
