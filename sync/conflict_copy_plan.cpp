@@ -56,6 +56,7 @@ QString bothErrands(const QString &here, const QString &copy)
 ConflictMerge planMerge(const QMap<QString, QString> &here, const QMap<QString, QString> &copy)
 {
     ConflictMerge merge;
+    merge.conflicts.reserve(std::min(here.size(), copy.size()));
     for (auto day = copy.cbegin(); day != copy.cend(); ++day) {
         if (day.value().isEmpty())
             continue;

@@ -1,38 +1,51 @@
 #include "sync/conflict_copy_window.h"
 
-#include "calendar_rules/day_key.h"
-#include "foundation/text_conversions.h"
+#include "sync/conflict_days_model.h"
 
 #include <QButtonGroup>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
-// 「2026年12月15日(火)」: the day as the window and a screen reader name it.
-QString dayName(const QString &section)
+// A read-only text that the keyboard reaches and a screen reader reads.
+QPlainTextEdit *readOnlyText(QWidget *parent)
 {
-    return FormatDateTime(QStringLiteral("yyyy年m月d日(aaa)"), dayOfKey(section));
-}
-
-// A read-only text that the keyboard reaches and a screen reader reads, named by what it holds.
-QPlainTextEdit *readOnlyText(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *edit = new QPlainTextEdit(text, parent);
+    auto *edit = new QPlainTextEdit(parent);
     edit->setReadOnly(true);
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     edit->setTabChangesFocus(true);
-    edit->setAccessibleName(name);
     edit->setMinimumHeight(72);
     return edit;
+}
+
+// A list of days, a row each, read by rows: every row as tall as one line, so that thousands of them
+// are laid out at once.
+QTableView *dayList(QAbstractItemModel *model, QWidget *parent)
+{
+    auto *view = new QTableView(parent);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTabKeyNavigation(false);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->resizeSection(
+        0, view->fontMetrics().horizontalAdvance(QStringLiteral("2026年12月31日(木)")) + 16);
+    return view;
 }
 
 } // namespace
@@ -55,38 +68,27 @@ ConflictCopyWindow::ConflictCopyWindow(ConflictCopies::Plan plan, QWidget *owner
     layout->addWidget(intro);
 
     if (!plan_.merge.added.isEmpty()) {
-        QStringList days;
-        for (auto day = plan_.merge.added.cbegin(); day != plan_.merge.added.cend(); ++day)
-            days << dayName(day.key()) + u'\n' + day.value();
         auto *heading = new QLabel(
             QStringLiteral("コピーにだけある日（%1日）: 用事のファイルに加えます").arg(plan_.merge.added.size()), this);
-        auto *list = readOnlyText(days.join(QStringLiteral("\n\n")), heading->text(), this);
+        auto *list = dayList(new AddedDaysModel(plan_.merge.added, this), this);
         list->setObjectName(QStringLiteral("addedDays"));
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setAccessibleName(heading->text());
         heading->setBuddy(list);
         // The days that differ need the room more: the added ones are only to look through.
         if (!plan_.merge.conflicts.isEmpty())
             list->setMaximumHeight(120);
         layout->addWidget(heading);
-        layout->addWidget(list);
+        layout->addWidget(list, plan_.merge.conflicts.isEmpty() ? 1 : 0);
     }
 
-    if (!plan_.merge.conflicts.isEmpty()) {
-        layout->addWidget(new QLabel(QStringLiteral("両方で用事が違う日（%1日）: どちらを残すか選んでください")
-                                         .arg(plan_.merge.conflicts.size()),
-                                     this));
-        auto *days = new QWidget;
-        auto *daysLayout = new QVBoxLayout(days);
-        for (qsizetype index = 0; index < plan_.merge.conflicts.size(); ++index)
-            daysLayout->addWidget(conflictBox(index));
-        daysLayout->addStretch();
-        auto *scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("conflictDays"));
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(days);
-        layout->addWidget(scroll, 1);
-    }
+    if (!plan_.merge.conflicts.isEmpty())
+        layout->addWidget(conflictDays(), 1);
 
     auto *buttons = new QHBoxLayout;
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("mergeStatus"));
+    buttons->addWidget(status_);
     buttons->addStretch();
     auto *merge = new QPushButton(QStringLiteral("統合する"), this);
     merge->setObjectName(QStringLiteral("mergeButton"));
@@ -100,50 +102,132 @@ ConflictCopyWindow::ConflictCopyWindow(ConflictCopies::Plan plan, QWidget *owner
     connect(merge, &QPushButton::clicked, this, &ConflictCopyWindow::mergeRequested);
     connect(later, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, &ConflictCopyWindow::postponed);
-    resize(720, plan_.merge.conflicts.isEmpty() ? 360 : 560);
+    resize(760, plan_.merge.conflicts.isEmpty() ? 360 : 600);
 }
 
-QWidget *ConflictCopyWindow::conflictBox(qsizetype index)
+QWidget *ConflictCopyWindow::conflictDays()
 {
-    const ErrandConflict &conflict = plan_.merge.conflicts[index];
-    const QString day = dayName(conflict.section);
-    auto *box = new QGroupBox(day);
-    box->setObjectName(QStringLiteral("conflict_") + conflict.section);
-    auto *grid = new QGridLayout(box);
+    auto *area = new QWidget(this);
+    auto *layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
 
-    const QString hereCaption = QStringLiteral("この ファイル");
-    const QString copyCaption = QStringLiteral("コピー");
-    auto *here = readOnlyText(conflict.here, QStringLiteral("%1 %2 の用事").arg(day, hereCaption), box);
-    here->setObjectName(QStringLiteral("here_") + conflict.section);
-    auto *copy = readOnlyText(conflict.copy, QStringLiteral("%1 %2 の用事").arg(day, copyCaption), box);
-    copy->setObjectName(QStringLiteral("copy_") + conflict.section);
-    grid->addWidget(new QLabel(hereCaption, box), 0, 0);
-    grid->addWidget(new QLabel(copyCaption, box), 0, 1);
-    grid->addWidget(here, 1, 0);
-    grid->addWidget(copy, 1, 1);
+    auto *heading = new QLabel(
+        QStringLiteral("両方で用事が違う日（%1日）: どちらを残すか選んでください").arg(plan_.merge.conflicts.size()),
+        area);
+    conflicts_ = new ConflictDaysModel(plan_.merge.conflicts, this);
+    conflictList_ = dayList(conflicts_, area);
+    conflictList_->setObjectName(QStringLiteral("conflictDays"));
+    conflictList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    conflictList_->setAccessibleName(heading->text());
+    // The two errands share the room; the day and the choice take what their words need.
+    QHeaderView *columns = conflictList_->horizontalHeader();
+    columns->setStretchLastSection(false);
+    columns->setSectionResizeMode(ConflictDaysModel::HereColumn, QHeaderView::Stretch);
+    columns->setSectionResizeMode(ConflictDaysModel::CopyColumn, QHeaderView::Stretch);
+    columns->resizeSection(ConflictDaysModel::ChoiceColumn,
+                           conflictList_->fontMetrics().horizontalAdvance(choiceCaption(ConflictChoice::TakeCopy)) + 24);
+    heading->setBuddy(conflictList_);
+    layout->addWidget(heading);
+    layout->addWidget(conflictList_, 3);
 
-    auto *choices = new QHBoxLayout;
-    auto *group = new QButtonGroup(box);
-    const std::pair<ConflictChoice, QString> options[] = {
-        {ConflictChoice::KeepThis, QStringLiteral("こちらを残す")},
-        {ConflictChoice::TakeCopy, QStringLiteral("コピーを採る")},
-        {ConflictChoice::KeepBoth, QStringLiteral("両方を残す")},
+    dayBox_ = new QGroupBox(area);
+    dayBox_->setObjectName(QStringLiteral("conflictDay"));
+    auto *grid = new QGridLayout(dayBox_);
+    here_ = readOnlyText(dayBox_);
+    here_->setObjectName(QStringLiteral("here"));
+    copy_ = readOnlyText(dayBox_);
+    copy_->setObjectName(QStringLiteral("copy"));
+    grid->addWidget(new QLabel(QStringLiteral("この ファイル"), dayBox_), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("コピー"), dayBox_), 0, 1);
+    grid->addWidget(here_, 1, 0);
+    grid->addWidget(copy_, 1, 1);
+
+    auto *choiceRow = new QHBoxLayout;
+    choices_ = new QButtonGroup(dayBox_);
+    const std::pair<ConflictChoice, const char *> options[] = {
+        {ConflictChoice::KeepThis, "keepThis"},
+        {ConflictChoice::TakeCopy, "takeCopy"},
+        {ConflictChoice::KeepBoth, "keepBoth"},
     };
-    const char *names[] = {"keepThis_", "takeCopy_", "keepBoth_"};
-    for (int option = 0; option < 3; ++option) {
-        const auto &[choice, caption] = options[option];
-        auto *button = new QRadioButton(caption, box);
-        button->setObjectName(QString::fromLatin1(names[option]) + conflict.section);
-        button->setAccessibleName(QStringLiteral("%1 %2").arg(day, caption));
-        button->setChecked(choice == conflict.choice);
-        group->addButton(button);
-        choices->addWidget(button);
-        connect(button, &QRadioButton::toggled, this, [this, index, choice](bool checked) {
-            if (checked)
-                plan_.merge.conflicts[index].choice = choice;
-        });
+    for (const auto &[choice, name] : options) {
+        auto *button = new QRadioButton(choiceCaption(choice), dayBox_);
+        button->setObjectName(QString::fromLatin1(name));
+        choices_->addButton(button, int(choice));
+        choiceRow->addWidget(button);
     }
-    choices->addStretch();
-    grid->addLayout(choices, 2, 0, 1, 2);
-    return box;
+    choiceRow->addStretch();
+    auto *hint = new QLabel(QStringLiteral("選んだ日すべてに当てはまります（Ctrl+A ですべての日を選べます）"), dayBox_);
+    hint->setObjectName(QStringLiteral("choiceHint"));
+    choiceRow->addWidget(hint);
+    grid->addLayout(choiceRow, 2, 0, 1, 2);
+    layout->addWidget(dayBox_, 2);
+
+    // Arrow keys and clicks both click the button, also the one already checked, which then applies
+    // to the other selected days.
+    connect(choices_, &QButtonGroup::idClicked, this,
+            [this](int choice) { chooseForSelectedDays(ConflictChoice(choice)); });
+    connect(conflictList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ConflictCopyWindow::showCurrentDay);
+    connect(conflicts_, &QAbstractItemModel::dataChanged, this, &ConflictCopyWindow::showCurrentDay);
+    conflictList_->selectionModel()->setCurrentIndex(conflicts_->index(0, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    showCurrentDay();
+    return area;
+}
+
+void ConflictCopyWindow::showDay(const QString &section)
+{
+    if (!conflicts_ || conflicts_->rowOf(section) < 0)
+        return;
+    const QModelIndex index = conflicts_->index(conflicts_->rowOf(section), 0);
+    conflictList_->selectionModel()->setCurrentIndex(index,
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    conflictList_->scrollTo(index);
+}
+
+void ConflictCopyWindow::showCurrentDay()
+{
+    const QModelIndex current = conflictList_->currentIndex();
+    if (!current.isValid())
+        return;
+    const ErrandConflict &conflict = conflicts_->conflict(current.row());
+    const QString day = conflictDayName(conflict.section);
+    dayBox_->setTitle(day);
+    if (here_->toPlainText() != conflict.here)
+        here_->setPlainText(conflict.here);
+    if (copy_->toPlainText() != conflict.copy)
+        copy_->setPlainText(conflict.copy);
+    here_->setAccessibleName(QStringLiteral("%1 この ファイル の用事").arg(day));
+    copy_->setAccessibleName(QStringLiteral("%1 コピー の用事").arg(day));
+    for (QAbstractButton *button : choices_->buttons()) {
+        button->setAccessibleName(QStringLiteral("%1 %2").arg(day, button->text()));
+        if (choices_->id(button) == int(conflict.choice))
+            button->setChecked(true);
+    }
+}
+
+void ConflictCopyWindow::chooseForSelectedDays(ConflictChoice choice)
+{
+    QList<int> rows;
+    for (const QModelIndex &row : conflictList_->selectionModel()->selectedRows())
+        rows << row.row();
+    const int current = conflictList_->currentIndex().row();
+    if (current >= 0 && !rows.contains(current))
+        rows << current;
+    conflicts_->choose(rows, choice);
+}
+
+void ConflictCopyWindow::reject()
+{
+    if (!merging_)
+        QDialog::reject();
+}
+
+void ConflictCopyWindow::setMerging(bool merging)
+{
+    merging_ = merging;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != status_)
+            child->setEnabled(!merging);
+    status_->setText(merging ? QStringLiteral("統合しています…") : QString());
 }

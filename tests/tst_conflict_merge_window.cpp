@@ -10,6 +10,7 @@
 #include "sync/errand_file_watcher.h"
 #include "test_files.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -56,16 +57,48 @@ struct Program {
         saveBytes(file, fixture(QStringLiteral("utf8.ini")));
         saveBytes(copy, fixture(QStringLiteral("utf8.copy.ini")));
     }
-    // Starts the merging as main() does: the copies there now.
+    // Starts the merging as main() does: the copies there now. The copies are read and planned on a
+    // thread of their own; the test waits for what comes of it.
     void start()
     {
         merging = std::make_unique<ConflictCopyMerging>(QFile::encodeName(file), owner, boxes, clock);
         merging->check();
+        merging->waitUntilSettled();
     }
+    // Clicks `name` in the merge window, then waits for the merge or the look at the copies it starts.
+    void click(const QString &name)
+    {
+        QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+        merging->waitUntilSettled();
+    }
+    // The rows of a list of the window, each with its cells on lines of their own (whole, as the
+    // tooltips give them, where the cell shows only a first line).
+    QStringList rows(const QString &list) const
+    {
+        const QAbstractItemModel *model = find<QAbstractItemView>(list)->model();
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex cell = model->index(row, column);
+                cells << (cell.data(Qt::ToolTipRole).isValid() ? cell.data(Qt::ToolTipRole) : cell.data()).toString();
+            }
+            rows << cells.join(u'\n');
+        }
+        return rows;
+    }
+    QStringList addedDays() const { return rows(u"addedDays"_qs); }
+    QStringList conflictDays() const { return rows(u"conflictDays"_qs); }
     QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
 
-    template <typename Widget> Widget *find(const QString &name) const
+    // A control of the merge window. The side-by-side view shows one day: "here_20261203" is the
+    // control "here" with the day 20261203 shown.
+    template <typename Widget> Widget *find(QString name) const
     {
+        if (merging->window() && name.contains(u'_')) {
+            merging->window()->showDay(name.section(u'_', 1));
+            name = name.section(u'_', 0, 0);
+        }
         Widget *widget = merging->window() ? merging->window()->findChild<Widget *>(name) : nullptr;
         if (!widget)
             qFatal("no %s in the merge window", qPrintable(name));
@@ -94,6 +127,9 @@ private slots:
     void refusedSaveKeepsTheWindowAndTheCopy();
     void laterPutsOffEveryCopy();
     void copyAboveTheSizeLimitIsLeftAlone();
+    void oneChoiceForTheSelectedDays_data();
+    void oneChoiceForTheSelectedDays();
+    void copiesAreReadAwayFromTheWindowsThread();
 };
 
 void TestConflictMergeWindow::showsTheDaysSideBySide()
@@ -115,10 +151,10 @@ void TestConflictMergeWindow::showsTheDaysSideBySide()
     QVERIFY(here->isReadOnly() && copy->isReadOnly());
     QCOMPARE(here->accessibleName(), u"2026年12月3日(木) この ファイル の用事"_qs);
     QCOMPARE(copy->accessibleName(), u"2026年12月3日(木) コピー の用事"_qs);
-    QCOMPARE(program.find<QGroupBox>(u"conflict_20261203"_qs)->title(), u"2026年12月3日(木)"_qs);
-    QVERIFY(program.find<QPlainTextEdit>(u"addedDays"_qs)->toPlainText().contains(u"2026年12月4日(金)\nコピーだけ"_qs));
+    QCOMPARE(program.find<QGroupBox>(u"conflictDay_20261203"_qs)->title(), u"2026年12月3日(木)"_qs);
+    QCOMPARE(program.addedDays(), QStringList{u"2026年12月4日(金)\nコピーだけ"_qs});
     // The days equal in both, or only in the file, are not listed.
-    QCOMPARE(window->findChildren<QGroupBox *>().size(), 1);
+    QCOMPARE(program.conflictDays(), QStringList{u"2026年12月3日(木)\nこちらの歯医者\nコピーの眼科\nこちらを残す"_qs});
 
     const std::pair<QString, QString> choices[] = {
         {u"keepThis_20261203"_qs, u"2026年12月3日(木) こちらを残す"_qs},
@@ -152,8 +188,8 @@ void TestConflictMergeWindow::mergeWithEachChoice()
     program.start();
     QSignalSpy merged(program.merging.get(), &ConflictCopyMerging::merged);
     for (const QString &name : button.split(u' '))
-        QTest::mouseClick(program.find<QRadioButton>(name), Qt::LeftButton);
-    QTest::mouseClick(program.find<QPushButton>(u"mergeButton"_qs), Qt::LeftButton);
+        program.click(name);
+    program.click(u"mergeButton"_qs);
 
     QCOMPARE(fileBytes(program.file), fixture(after));
     const QString mergedName = copyName + u".merged-20261215-130405"_qs;
@@ -188,6 +224,7 @@ void TestConflictMergeWindow::choicesByTheKeyboard()
     for (const int key : keys)
         QTest::keyClick(program.merging->window()->focusWidget(), Qt::Key(key));
     QTest::keyClick(program.merging->window(), Qt::Key_Return);
+    program.merging->waitUntilSettled();
     QVERIFY(!program.merging->window());
     QCOMPARE(fileBytes(program.file), fixture(after));
 }
@@ -207,11 +244,11 @@ void TestConflictMergeWindow::laterChangesNothing()
     Program program;
     program.start();
     QSignalSpy merged(program.merging.get(), &ConflictCopyMerging::merged);
-    QTest::mouseClick(program.find<QRadioButton>(u"takeCopy_20261203"_qs), Qt::LeftButton);
+    program.click(u"takeCopy_20261203"_qs);
     if (byEscape)
         QTest::keyClick(program.merging->window(), Qt::Key_Escape);
     else
-        QTest::mouseClick(program.find<QPushButton>(u"laterButton"_qs), Qt::LeftButton);
+        program.click(u"laterButton"_qs);
 
     QVERIFY(!program.merging->window());
     QCOMPARE(fileBytes(program.file), fixture(QStringLiteral("utf8.ini")));
@@ -219,6 +256,7 @@ void TestConflictMergeWindow::laterChangesNothing()
     QCOMPARE(program.entries(), sorted({QStringLiteral("hibinowa.INI"), copyName}));
     QCOMPARE(merged.size(), 0);
     program.merging->check();
+    program.merging->waitUntilSettled();
     QVERIFY(!program.merging->window());
 
     program.start();
@@ -233,15 +271,15 @@ void TestConflictMergeWindow::copiesOneAfterAnother()
               "[20261203]\r\nYouzi=二つ目の文\r\n[20261205]\r\nYouzi=二つ目だけ\r\n");
     program.start();
     QCOMPARE(program.merging->window()->plan().copyName, copyName);
-    QTest::mouseClick(program.find<QRadioButton>(u"takeCopy_20261203"_qs), Qt::LeftButton);
-    QTest::mouseClick(program.find<QPushButton>(u"mergeButton"_qs), Qt::LeftButton);
+    program.click(u"takeCopy_20261203"_qs);
+    program.click(u"mergeButton"_qs);
 
     // The second is planned against the file as the first merge left it.
     QVERIFY(program.merging->window());
     QCOMPARE(program.merging->window()->plan().copyName, secondCopyName);
     QCOMPARE(program.find<QPlainTextEdit>(u"here_20261203"_qs)->toPlainText(), u"コピーの眼科"_qs);
-    QTest::mouseClick(program.find<QRadioButton>(u"keepBoth_20261203"_qs), Qt::LeftButton);
-    QTest::mouseClick(program.find<QPushButton>(u"mergeButton"_qs), Qt::LeftButton);
+    program.click(u"keepBoth_20261203"_qs);
+    program.click(u"mergeButton"_qs);
 
     QVERIFY(!program.merging->window());
     const ErrandStore file(program.file);
@@ -261,9 +299,9 @@ void TestConflictMergeWindow::copyAddingOnlyDaysIsShown()
     program.start();
     QVERIFY(program.merging->window());
     QVERIFY(program.merging->window()->findChildren<QRadioButton *>().isEmpty());
-    QCOMPARE(program.find<QPlainTextEdit>(u"addedDays"_qs)->toPlainText(), u"2026年12月4日(金)\nコピーだけ"_qs);
+    QCOMPARE(program.addedDays(), QStringList{u"2026年12月4日(金)\nコピーだけ"_qs});
     QCOMPARE(fileBytes(program.file), fixture(QStringLiteral("utf8.ini")));
-    QTest::mouseClick(program.find<QPushButton>(u"mergeButton"_qs), Qt::LeftButton);
+    program.click(u"mergeButton"_qs);
     QCOMPARE(fileBytes(program.file), fixture(QStringLiteral("utf8.keep_this.ini")));
 }
 
@@ -297,10 +335,10 @@ void TestConflictMergeWindow::fileChangedWhileTheWindowIsOpen()
 {
     Program program;
     program.start();
-    QTest::mouseClick(program.find<QRadioButton>(u"takeCopy_20261203"_qs), Qt::LeftButton);
+    program.click(u"takeCopy_20261203"_qs);
     ErrandStore(program.file).save(u"20261203"_qs, u"その間に書いた"_qs);
     const QByteArray changed = fileBytes(program.file);
-    QTest::mouseClick(program.find<QPushButton>(u"mergeButton"_qs), Qt::LeftButton);
+    program.click(u"mergeButton"_qs);
 
     QCOMPARE(fileBytes(program.file), changed);
     QCOMPARE(program.entries(), sorted({QStringLiteral("hibinowa.INI"), copyName}));
@@ -319,7 +357,7 @@ void TestConflictMergeWindow::refusedSaveKeepsTheWindowAndTheCopy()
     QVERIFY(QDir().mkdir(program.file));
     program.start();
     QSignalSpy merged(program.merging.get(), &ConflictCopyMerging::merged);
-    QTest::mouseClick(program.find<QPushButton>(u"mergeButton"_qs), Qt::LeftButton);
+    program.click(u"mergeButton"_qs);
 
     QCOMPARE(program.boxes.boxes.size(), 1);
     QCOMPARE(program.boxes.boxes[0].kind, MessageBoxKind::Error);
@@ -338,7 +376,7 @@ void TestConflictMergeWindow::laterPutsOffEveryCopy()
     saveBytes(program.dir.filePath(secondCopyName), "[20261205]\r\nYouzi=二つ目だけ\r\n");
     program.start();
     QCOMPARE(program.merging->window()->plan().copyName, copyName);
-    QTest::mouseClick(program.find<QPushButton>(u"laterButton"_qs), Qt::LeftButton);
+    program.click(u"laterButton"_qs);
     QVERIFY(!program.merging->window());
     QCOMPARE(program.entries(), sorted({QStringLiteral("hibinowa.INI"), copyName, secondCopyName}));
 
@@ -363,7 +401,74 @@ void TestConflictMergeWindow::copyAboveTheSizeLimitIsLeftAlone()
     QCOMPARE(program.entries(), sorted({QStringLiteral("hibinowa.INI"), secondCopyName}));
     QCOMPARE(fileBytes(program.file), fixture(QStringLiteral("utf8.ini")));
     program.merging->check();
+    program.merging->waitUntilSettled();
     QCOMPARE(program.boxes.texts().size(), 1);
+}
+
+// A copy that differs on many days is chosen for in the list: the choice applies to every selected day,
+// and the list says for each what it keeps. Each cell shows the first line of its errand.
+void TestConflictMergeWindow::oneChoiceForTheSelectedDays_data()
+{
+    QTest::addColumn<QList<int>>("selected"); // rows clicked, the first alone, the others with Ctrl; empty: Ctrl+A
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("Ctrl+A, コピーを採る")
+        << QList<int>{} << u"takeCopy"_qs << QStringList{u"コピー1"_qs, u"コピー2\r\n二行目"_qs, u"コピー3"_qs};
+    QTest::newRow("first and last, 両方を残す")
+        << QList<int>{0, 2} << u"keepBoth"_qs
+        << QStringList{u"ここ1\r\n\r\nコピー1"_qs, u"ここ2"_qs, u"ここ3\r\n\r\nコピー3"_qs};
+    QTest::newRow("the current day only")
+        << QList<int>{1} << u"takeCopy"_qs << QStringList{u"ここ1"_qs, u"コピー2\r\n二行目"_qs, u"ここ3"_qs};
+}
+
+void TestConflictMergeWindow::oneChoiceForTheSelectedDays()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, choice);
+    QFETCH(QStringList, kept);
+    Program program;
+    saveBytes(program.file, "[20261201]\r\nYouzi=ここ1\r\n[20261202]\r\nYouzi=ここ2\r\n[20261203]\r\nYouzi=ここ3\r\n");
+    ErrandStore(program.copy)
+        .saveMany({{u"20261201"_qs, u"コピー1"_qs},
+                   {u"20261202"_qs, u"コピー2\r\n二行目"_qs},
+                   {u"20261203"_qs, u"コピー3"_qs}});
+    program.start();
+    auto *list = program.find<QAbstractItemView>(u"conflictDays"_qs);
+    QCOMPARE(list->model()->index(1, 2).data().toString(), u"コピー2…"_qs);
+    list->setFocus();
+    if (selected.isEmpty())
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    for (const int row : selected) {
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                          row == selected.first() ? Qt::NoModifier : Qt::ControlModifier, cell.center());
+    }
+    program.click(choice);
+    const QString caption = program.find<QAbstractButton>(choice)->text();
+    for (int row = 0; row < 3; ++row) {
+        const bool chosen = selected.isEmpty() || selected.contains(row);
+        QCOMPARE(list->model()->index(row, 3).data().toString(), chosen ? caption : u"こちらを残す"_qs);
+    }
+    program.click(u"mergeButton"_qs);
+    const ErrandStore file(program.file);
+    QCOMPARE((QStringList{file.errandOf(u"20261201"_qs), file.errandOf(u"20261202"_qs), file.errandOf(u"20261203"_qs)}),
+             kept);
+}
+
+// The copies are read and planned on a thread of their own: check() returns at once, and the window
+// comes when the event loop hands it the plan.
+void TestConflictMergeWindow::copiesAreReadAwayFromTheWindowsThread()
+{
+    Program program;
+    program.merging = std::make_unique<ConflictCopyMerging>(QFile::encodeName(program.file), program.owner,
+                                                            program.boxes, program.clock);
+    QSignalSpy settled(program.merging.get(), &ConflictCopyMerging::settled);
+    program.merging->check();
+    QVERIFY(program.merging->busy());
+    QVERIFY(!program.merging->window());
+    QVERIFY(settled.wait(10'000));
+    QVERIFY(program.merging->window());
+    QCOMPARE(program.conflictDays().size(), 1);
 }
 
 QTEST_MAIN(TestConflictMergeWindow)
