@@ -3,22 +3,26 @@
 // time to open one day in the editor (one parse, one look-up). Errand files of 10 and 100 years of
 // daily errands; the two are timed in turns so that a busy machine slows both alike. Target: the
 // marks cost at most 1.2 times opening a day. Then a save from the day editor (the save and the saved
-// day's mark) against the same save made alone, at 100 years. Target: at most 1.3 times. Prints;
-// asserts nothing.
+// day's mark) against the same save made alone, at 100 years. Target: at most 1.3 times. Last, a month
+// rendered and painted with every cell showing its errand's first lines, against the same with the text
+// turned off (「用事をマスに表示」; the dots only), a year of daily errands. Target: at most 1.3 times.
+// Prints; asserts nothing.
 
 #include "bench_program.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/errand_file_path.h"
+#include "month_view/main_window_menu.h"
 #include "month_view/unit1.h"
 #include "month_view/view_preferences.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,8 +109,8 @@ int main(int argc, char *argv[])
     for (int round = 0; round < rounds + 2; ++round) {
         editor->setMemoText(QStringLiteral("エディターから %1").arg(round));
         const qint64 edited = nanoseconds([&] { editor->Button2Click(); });
-        const qint64 alone = nanoseconds(
-            [&] { errands.save(QStringLiteral("20200617"), QStringLiteral("保存だけ %1").arg(round)); });
+        const qint64 alone =
+            nanoseconds([&] { errands.save(QStringLiteral("20200617"), QStringLiteral("保存だけ %1").arg(round)); });
         if (round >= 2) {
             fromEditor.push_back(edited);
             saveAlone.push_back(alone);
@@ -115,6 +119,42 @@ int main(int argc, char *argv[])
     const double saveRatio = medianMs(fromEditor) / medianMs(saveAlone);
     std::printf("100 years: a save from the editor %7.2f ms, the save alone %7.2f ms: %.2fx (target <= 1.3x) %s\n",
                 medianMs(fromEditor), medianMs(saveAlone), saveRatio, saveRatio <= 1.3 ? "met" : "NOT MET");
+
+    // A month rendered and painted with the errands' lines in the cells, then with the dots only, in turns.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 1;
+        file.write(errandFileBytes(1));
+    }
+    QAction *textInCells = nullptr;
+    for (QAction *action : window.menu().actions())
+        if (action->text() == QStringLiteral("用事をマスに表示"))
+            textInCells = action;
+    if (!textInCells)
+        return 1;
+    window.edtyear->setText(QStringLiteral("2026"));
+    window.show();
+    std::vector<qint64> withText, withoutText;
+    for (int round = 0; round < rounds + 2; ++round) {
+        for (const bool shown : {true, false}) {
+            if (textInCells->isChecked() != shown)
+                textInCells->trigger();
+            window.edtmon->setText(QString::number(round % 12 + 1));
+            const qint64 rendered = nanoseconds([&] {
+                window.Button5->click();
+                volatile bool painted = !window.grab().isNull();
+                (void)painted;
+            });
+            if (round >= 2)
+                (shown ? withText : withoutText).push_back(rendered);
+        }
+    }
+    textInCells->trigger(); // back as the user had it
+    const double textRatio = medianMs(withText) / medianMs(withoutText);
+    std::printf("a month rendered and painted: with the errands in the cells %7.2f ms, with the dots only %7.2f ms: "
+                "%.2fx (target <= 1.3x) %s\n",
+                medianMs(withText), medianMs(withoutText), textRatio, textRatio <= 1.3 ? "met" : "NOT MET");
     QFile::remove(path);
     return 0;
 }

@@ -2,14 +2,31 @@
 
 #include "calendar_rules/day_key.h"
 #include "errand_file/errand_store.h"
+#include "month_view/view_preferences.h"
 #include "ui_common/first_frame.h"
 
 #include <QWidget>
 #include <utility>
 
-ErrandMarks::ErrandMarks(const ErrandStore &errands, const MonthPage &page, const DayCells &cells, QObject *parent)
-    : QObject(parent), errands_(errands), page_(page), cells_(cells)
+ErrandMarks::ErrandMarks(const ErrandStore &errands, ViewPreferences &preferences, const MonthPage &page,
+                         const DayCells &cells, QObject *parent)
+    : QObject(parent), errands_(errands), preferences_(preferences), page_(page), cells_(cells)
 {
+    const bool shown = isTextShown();
+    for (Panel *cell : cells_)
+        cell->setShowsErrandText(shown);
+}
+
+bool ErrandMarks::isTextShown() const
+{
+    return preferences_.showsErrandText();
+}
+
+void ErrandMarks::setTextShown(bool shown)
+{
+    preferences_.setShowsErrandText(shown);
+    for (Panel *cell : cells_)
+        cell->setShowsErrandText(shown);
 }
 
 void ErrandMarks::show()

@@ -7,15 +7,22 @@
 
 class ErrandStore;
 class QWidget;
+class ViewPreferences;
 
 // The marks of the shown month, kept in step with the errand file: read at each rendering, and after
 // a save of the editor taken from what the save wrote, for the one day saved, without reading the
-// file again.
+// file again. Each cell shows its errand's first lines, or only a mark where the user turned the text off
+// (「用事をマスに表示」, remembered in the preferences).
 class ErrandMarks : public QObject {
     Q_OBJECT
 public:
     // `page` is the page the window shows and `cells` its day cells.
-    ErrandMarks(const ErrandStore &errands, const MonthPage &page, const DayCells &cells, QObject *parent);
+    ErrandMarks(const ErrandStore &errands, ViewPreferences &preferences, const MonthPage &page, const DayCells &cells,
+                QObject *parent);
+
+    bool isTextShown() const;
+    // Remembers the choice and shows the cells again, without reading the file.
+    void setTextShown(bool shown);
 
     // Marks each shown day that holds an errand (the dot, and the errand's first lines as its tooltip
     // and description) from one read of the file; a cell that shows no day carries no mark.
@@ -30,6 +37,7 @@ public:
 
 private:
     const ErrandStore &errands_;
+    ViewPreferences &preferences_;
     const MonthPage &page_;
     const DayCells &cells_;
     bool waiting_ = false;

@@ -2,6 +2,7 @@
 
 #include "calendar_rules/day_key.h"
 #include "month_view/cell_colors.h"
+#include "month_view/errand_lines.h"
 
 #include "calendar_rules/lunisolar_calendar.h"
 #include "calendar_rules/month_heading.h"
@@ -12,11 +13,8 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace {
-
-constexpr QChar ellipsis(0x2026);
 
 // Paper is white whatever the screen's theme: the weekday face is the classic light button face.
 QPalette paperPalette()
@@ -32,47 +30,6 @@ QFont printFont(qreal points)
     QFont font = designFont(12);
     font.setPointSizeF(points);
     return font;
-}
-
-// The errand's lines broken to `width`, empty lines left out; at most `maxLines`, the last of them
-// ending in "…" when text is left over.
-QStringList errandLines(const QString &errand, const QFont &font, QPaintDevice *device, qreal width, int maxLines)
-{
-    QStringList lines;
-    if (maxLines <= 0)
-        return lines;
-    QString text = errand;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    bool more = false;
-    for (const QString &paragraph : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QTextLayout layout(paragraph, font, device);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            const QString piece = paragraph.mid(line.textStart(), line.textLength()).trimmed();
-            if (piece.isEmpty())
-                continue;
-            if (lines.size() == maxLines) {
-                more = true;
-                break;
-            }
-            lines << piece;
-        }
-        layout.endLayout();
-        if (more)
-            break;
-    }
-    if (more) {
-        const QFontMetricsF metrics(font, device);
-        QString &last = lines.last();
-        while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
-            last.chop(1);
-        last += ellipsis;
-    }
-    return lines;
 }
 
 void drawDay(QPainter &painter, const QRectF &cell, TColor fill, const QDate &day, const QString &holiday,

@@ -2,6 +2,7 @@
 
 #include "errand_file/errand_preview.h"
 #include "foundation/text_conversions.h"
+#include "month_view/errand_lines.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -20,6 +21,15 @@ constexpr auto searchMatchNote = u"検索に一致";
 // frame and of the focus mark.
 constexpr int smallTextPixels = 9;
 constexpr int notesInset = 8;
+// The errand's lines: the smallest size in which Japanese stays legible on a screen.
+constexpr int errandTextPixels = 10;
+
+QFont errandTextFont(const QFont &windowFont)
+{
+    QFont font = windowFont; // the window's face
+    font.setPixelSize(errandTextPixels);
+    return font;
+}
 
 // A day cell is a button to assistive technology, with the press action a click has, and it takes
 // the focus when a screen reader asks for it.
@@ -129,6 +139,7 @@ void Panel::setHolidayName(const QString &name)
     if (holidayName_ == name)
         return;
     holidayName_ = name;
+    errandTextLines_.reset();
     updateNotes();
     update();
 }
@@ -138,8 +149,47 @@ void Panel::setErrand(const QString &errand)
     if (errand_ == errand)
         return;
     errand_ = errand;
+    errandTextLines_.reset();
     updateNotes();
     update();
+}
+
+void Panel::setShowsErrandText(bool shown)
+{
+    if (showsErrandText_ == shown)
+        return;
+    showsErrandText_ = shown;
+    errandTextLines_.reset();
+    update();
+}
+
+QRect Panel::errandTextArea() const
+{
+    const QRect area = rect();
+    // The number is centred in the cell as the window's text is; digits have no descent, so its ink
+    // ends on its baseline.
+    const QFontMetrics number = fontMetrics();
+    const int numberBaseline = area.top() + (area.height() - number.height()) / 2 + number.ascent();
+    int bottom = area.bottom() - 8; // inside the focus mark, 6 pixels in, and its line
+    if (!holidayName_.isEmpty()) {
+        QFont small = font();
+        small.setPixelSize(smallTextPixels);
+        bottom = area.bottom() - 9 - QFontMetrics(small).ascent();
+    }
+    return QRect(QPoint(area.left() + notesInset, numberBaseline + 2), QPoint(area.right() - notesInset, bottom));
+}
+
+QStringList Panel::errandTextLines() const
+{
+    if (!showsErrandText_ || errand_.isEmpty())
+        return {};
+    if (!errandTextLines_) {
+        const QFont font = errandTextFont(this->font());
+        // A line takes the ink of a Japanese character and a pixel above it.
+        const int room = errandTextArea().height() / (errandTextPixels + 1);
+        errandTextLines_ = errandLines(errand_, font, const_cast<Panel *>(this), errandTextArea().width(), room);
+    }
+    return *errandTextLines_;
 }
 
 void Panel::setLunisolarNote(const QString &rokuyo, const QString &description)
@@ -216,11 +266,13 @@ void Panel::paintEvent(QPaintEvent *)
             painter.drawText(area.translated(1, 0), Qt::AlignCenter, caption_);
     }
     paintSmallNotes(painter);
+    const QStringList errandText = errandTextLines();
+    paintErrandText(painter, errandText);
     if (today_) {
         painter.setPen(QPen(ink, 2));
         painter.drawRect(QRectF(area).adjusted(3, 3, -3, -3));
     }
-    if (!errand_.isEmpty()) {
+    if (!errand_.isEmpty() && errandText.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
@@ -258,6 +310,23 @@ void Panel::paintSmallNotes(QPainter &painter)
         painter.setPen(holidayColorOn(color_, palette()));
         const int left = area.left() + notesInset + (width - metrics.horizontalAdvance(shown)) / 2;
         painter.drawText(QPoint(left, nameBaseline), shown);
+    }
+    painter.restore();
+}
+
+void Panel::paintErrandText(QPainter &painter, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    painter.save();
+    painter.setFont(errandTextFont(font()));
+    painter.setPen(textColorOn(color_, palette()));
+    const QRect area = errandTextArea();
+    // Each baseline under the ink of the line's characters, which reach about 0.88 of the size above it.
+    int baseline = area.top() + qRound(errandTextPixels * 0.88);
+    for (const QString &line : lines) {
+        painter.drawText(QPoint(area.left(), baseline), line);
+        baseline += errandTextPixels + 1;
     }
     painter.restore();
 }

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QPainter;
 
@@ -15,6 +16,10 @@ class QPainter;
 // bottom, the day's 六曜 in small type in the top-left corner, and a mark for an errand, whose text
 // shows as the tooltip. Screen readers get the holiday and the errand as the cell's description, with
 // the lunisolar date and 六曜, and also hear which day is today and when a search has coloured the cell.
+//
+// An errand's first lines are written under the number in a small size, as many as fit, the last cut with
+// 「…」; a day whose errand has no room there (a holiday's name takes it) or whose text is hidden gets a
+// dot near the top right corner instead.
 //
 // The small notes keep clear of what is read elsewhere: the number's middle, the errand's dot near the
 // top right corner, today's frame 3 pixels inside the edge, the focus mark 6 pixels inside, and the
@@ -42,7 +47,13 @@ public:
     void setHolidayName(const QString &name);
     QString holidayName() const { return holidayName_; }
     void setErrand(const QString &errand);
+    // The day holds an errand: its first lines are shown under the number, or the mark where none fits.
     bool hasErrandMark() const { return !errand_.isEmpty(); }
+    // Whether the errand's first lines are shown in the cell (「用事をマスに表示」); when not, only the mark.
+    void setShowsErrandText(bool shown);
+    // The lines of the errand the cell shows under its number, the last cut with 「…」 where more is left;
+    // none while the text is hidden, or where no line fits (beside a holiday's name): then the mark shows.
+    QStringList errandTextLines() const;
     // The 六曜 drawn in the corner (「先負」) and the lunisolar date spoken with it (「旧暦11月3日 先負」).
     void setLunisolarNote(const QString &rokuyo, const QString &description);
     QString rokuyo() const { return rokuyo_; }
@@ -66,6 +77,10 @@ private:
     void updateFocusPolicy();
     void updateNotes();
     void paintSmallNotes(QPainter &painter);
+    void paintErrandText(QPainter &painter, const QStringList &lines);
+    // Where the errand's lines go: the room between the number's ink and the holiday's name or the
+    // focus mark, and the lines that fit there.
+    QRect errandTextArea() const;
 
     QString caption_;
     TColor color_ = clBtnFace;
@@ -73,6 +88,9 @@ private:
     bool today_ = false;
     QString holidayName_;
     QString errand_;
+    bool showsErrandText_ = true;
+    // The lines for errand_ at the cell's size, laid out at the first paint after a change.
+    mutable std::optional<QStringList> errandTextLines_;
     QString rokuyo_;
     QString lunisolarDescription_;
 };

@@ -82,7 +82,9 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
                       [this] { printShownMonth(this, page_, errands_, boxes_, rokuyo_.isShown()); });
     menu_->addToggle(QStringLiteral("六曜を表示"), rokuyo_.isShown(), [this](bool shown) { rokuyo_.setShown(shown); });
     Form2.setParent(this, Form2.windowFlags());
-    errandMarks_ = new ErrandMarks(errands_, page_, DayPanels, this);
+    errandMarks_ = new ErrandMarks(errands_, preferences, page_, DayPanels, this);
+    menu_->addToggle(QStringLiteral("用事をマスに表示"), errandMarks_->isTextShown(),
+                     [this](bool shown) { errandMarks_->setTextShown(shown); });
     if (marks == Marks::AfterFirstFrame)
         errandMarks_->waitForFirstFrameOf(this);
     // The marks of the shown month follow every save of the editor.

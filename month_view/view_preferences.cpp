@@ -5,6 +5,7 @@
 namespace {
 
 constexpr auto showRokuyoKey = u"MonthView/ShowRokuyo";
+constexpr auto showErrandTextKey = u"MonthView/ShowErrandText";
 
 } // namespace
 
@@ -16,4 +17,14 @@ bool ViewPreferences::showsRokuyo() const
 void ViewPreferences::setShowsRokuyo(bool shown)
 {
     settings_.setValue(QString::fromUtf16(showRokuyoKey), shown);
+}
+
+bool ViewPreferences::showsErrandText() const
+{
+    return settings_.value(QString::fromUtf16(showErrandTextKey), true).toBool();
+}
+
+void ViewPreferences::setShowsErrandText(bool shown)
+{
+    settings_.setValue(QString::fromUtf16(showErrandTextKey), shown);
 }

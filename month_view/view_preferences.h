@@ -12,6 +12,10 @@ public:
     // Remembers the choice at once, so that a copy of the program started next reads it.
     void setShowsRokuyo(bool shown);
 
+    // Whether each day shows its errand's first lines in its cell; true until the user turns it off.
+    bool showsErrandText() const;
+    void setShowsErrandText(bool shown);
+
 private:
     UserSettings &settings_;
 };

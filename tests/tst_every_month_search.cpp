@@ -94,8 +94,8 @@ void EveryMonthSearchTest::aChosenDayOpensInItsMonth()
     for (const Panel *cell : mainWindow->DayPanels)
         decemberTags << cell->Tag;
     mainWindow->edtSearch->setText(u"歯医者"_qs);
-    mainWindow->menu().actions()[2]->trigger(); // すべての月から探す…
-    QCOMPARE(mainWindow->menu().actions()[2]->text(), u"すべての月から探す…"_qs);
+    mainWindow->menu().actions()[3]->trigger(); // すべての月から探す…
+    QCOMPARE(mainWindow->menu().actions()[3]->text(), u"すべての月から探す…"_qs);
     QTest::keyClick(results()->list(), Qt::Key_Down);
     QTest::keyClick(results()->list(), Qt::Key_Return);
 

@@ -1,15 +1,19 @@
+#include "calendar_rules/day_key.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_file.h"
 #include "errand_fixture.h"
+#include "month_view/main_window_menu.h"
 #include "palette_fixture.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
@@ -24,6 +28,9 @@ private slots:
     void todayIsFramed();
     void todayMovesAtMidnight();
     void errandsAreMarked();
+    void errandTextInTheCells_data();
+    void errandTextInTheCells();
+    void errandTextCanBeHidden();
     void marksFollowSaves();
     void marksWaitForTheFirstFrame();
     void holidaysAreNamed();
@@ -132,6 +139,76 @@ void MonthAtAGlanceTest::errandsAreMarked()
     boxes->boxes.clear();
     for (Panel *cell : mainWindow->DayPanels)
         QVERIFY(!cell->hasErrandMark() && cell->toolTip().isEmpty());
+}
+
+// Each day shows its errand's first lines under its number, as many as fit, the last cut with 「…」; a
+// day with no room for a line (a holiday's name at the bottom) keeps the mark. December 2026 starts on a
+// Tuesday; 2027-01-11 is 成人の日.
+void MonthAtAGlanceTest::errandTextInTheCells_data()
+{
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("errand");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("fits") << u"12"_qs << u"20261203"_qs << u"歯医者 15時"_qs << QStringList{u"歯医者 15時"_qs};
+    QTest::newRow("more lines") << u"12"_qs << u"20261210"_qs << u"燃えるゴミ\r\n資源ゴミ"_qs
+                                << QStringList{u"燃えるゴミ…"_qs};
+    QTest::newRow("empty lines skipped") << u"12"_qs << u"20261211"_qs << u"\r\n\r\n通院"_qs << QStringList{u"通院"_qs};
+    QTest::newRow("too wide") << u"12"_qs << u"20261220"_qs << QString(40, u'あ') << QStringList{u"あああああああ…"_qs};
+    QTest::newRow("a megabyte on one line")
+        << u"12"_qs << u"20261221"_qs << QString(1 << 20, u'字') << QStringList{u"字字字字字字字…"_qs};
+    QTest::newRow("markup as typed") << u"12"_qs << u"20261226"_qs << u"<b>太字</b>"_qs
+                                     << QStringList{u"<b>太字</b>"_qs};
+    QTest::newRow("holiday: mark only") << u"1"_qs << u"20270111"_qs << u"歯医者"_qs << QStringList{};
+}
+
+void MonthAtAGlanceTest::errandTextInTheCells()
+{
+    QFETCH(QString, month);
+    QFETCH(QString, section);
+    QFETCH(QString, errand);
+    QFETCH(QStringList, lines);
+    saveErrand(section, errand);
+    start(QDate(2026, 12, 16));
+    renderMonth(*mainWindow, section.left(4), month);
+    const int index = int(mainWindow->shownPage().cellOf(dayOfKey(section)).value());
+    Panel *cell = mainWindow->DayPanels[index];
+    QVERIFY(cell->hasErrandMark());
+    QCOMPARE(cell->errandTextLines(), lines);
+    // The lines are drawn: the cell's picture differs from that of the same cell without them, below
+    // the number only.
+    const QImage withText = cell->grab().toImage();
+    const QString spoken = cell->accessibleDescription();
+    cell->setShowsErrandText(false);
+    const QImage withoutText = cell->grab().toImage();
+    QCOMPARE(withText == withoutText, lines.isEmpty());
+    for (int y = 0; y < cell->height() / 2 && !lines.isEmpty(); ++y)
+        for (int x = 0; x < cell->width() - 16; ++x) // left of the mark's place
+            QVERIFY2(withText.pixel(x, y) == withoutText.pixel(x, y), qPrintable(u"%1,%2"_qs.arg(x).arg(y)));
+    // A screen reader hears the errand as it does without the text in the cell.
+    QCOMPARE(cell->accessibleDescription(), spoken);
+    QVERIFY(spoken.contains(errand.trimmed().left(5)));
+}
+
+// 「用事をマスに表示」 turns the text off for every cell at once, and the choice is kept for the next start.
+void MonthAtAGlanceTest::errandTextCanBeHidden()
+{
+    saveErrand(u"20261203"_qs, u"歯医者"_qs);
+    const QTemporaryDir settings;
+    const QString settingsPath = settings.filePath(u"hibinowa.conf"_qs);
+    start(QDate(2026, 12, 16), {}, settingsPath);
+    QAction *toggle = nullptr;
+    for (QAction *action : mainWindow->menu().actions())
+        if (action->text() == u"用事をマスに表示"_qs)
+            toggle = action;
+    QVERIFY(toggle && toggle->isCheckable() && toggle->isChecked());
+    QCOMPARE(mainWindow->DayPanels[4]->errandTextLines(), QStringList{u"歯医者"_qs});
+    toggle->trigger();
+    QVERIFY(mainWindow->DayPanels[4]->errandTextLines().isEmpty());
+    QVERIFY(mainWindow->DayPanels[4]->hasErrandMark());
+    program.reset();
+    start(QDate(2026, 12, 16), {}, settingsPath);
+    QVERIFY(mainWindow->DayPanels[4]->errandTextLines().isEmpty());
 }
 
 void MonthAtAGlanceTest::marksFollowSaves()

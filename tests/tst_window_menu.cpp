@@ -154,18 +154,20 @@ void WindowMenuTest::menuHoldsTheCommands()
 {
     // The keys work before the menu was ever opened: the window carries the commands.
     const QList<QAction *> actions = program->Form1->actions();
-    QCOMPARE(actions.size(), 6);
-    QCOMPARE(actions[0]->text(), u"月を印刷…"_qs);
+    QStringList texts;
+    for (const QAction *action : actions)
+        texts << action->text();
+    QCOMPARE(texts.mid(0, 5), (QStringList{u"月を印刷…"_qs, u"六曜を表示"_qs, u"用事をマスに表示"_qs,
+                                           u"すべての月から探す…"_qs, u"iCalendar に書き出す…"_qs}));
     QCOMPARE(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(!actions[0]->isCheckable());
-    QCOMPARE(actions[1]->text(), u"六曜を表示"_qs);
     QVERIFY(actions[1]->isCheckable());
-    QCOMPARE(actions[2]->text(), u"すべての月から探す…"_qs);
-    QCOMPARE(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-    QCOMPARE(actions[3]->text(), u"iCalendar に書き出す…"_qs);
-    QVERIFY(actions[4]->text().startsWith(u"常駐してお知らせ"_qs));
-    QVERIFY(actions[4]->isCheckable());
-    QCOMPARE(actions[5]->text(), u"お知らせの時刻…"_qs);
+    QVERIFY(actions[2]->isCheckable());
+    QCOMPARE(actions[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QVERIFY(actions[5]->text().startsWith(u"常駐してお知らせ"_qs));
+    QVERIFY(actions[5]->isCheckable());
+    QCOMPARE(actions[6]->text(), u"お知らせの時刻…"_qs);
+    QCOMPARE(actions.size(), 7);
     // A screen reader finds the items, with their names and the check mark.
     program->Form1->DayPanels[10]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(program->Form1->DayPanels[10], Qt::Key_F10, Qt::ShiftModifier);
@@ -175,13 +177,15 @@ void WindowMenuTest::menuHoldsTheCommands()
     QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(spoken);
     QCOMPARE(spoken->role(), QAccessible::PopupMenu);
-    QCOMPARE(spoken->childCount(), 6);
+    QCOMPARE(spoken->childCount(), 7);
     QCOMPARE(spoken->child(0)->text(QAccessible::Name), u"月を印刷…"_qs);
     QCOMPARE(spoken->child(1)->text(QAccessible::Name), u"六曜を表示"_qs);
     QVERIFY(spoken->child(1)->state().checkable);
     QVERIFY(spoken->child(1)->state().checked);
-    QCOMPARE(spoken->child(2)->text(QAccessible::Name), u"すべての月から探す…"_qs);
-    QCOMPARE(spoken->child(3)->text(QAccessible::Name), u"iCalendar に書き出す…"_qs);
+    QCOMPARE(spoken->child(2)->text(QAccessible::Name), u"用事をマスに表示"_qs);
+    QVERIFY(spoken->child(2)->state().checked);
+    QCOMPARE(spoken->child(3)->text(QAccessible::Name), u"すべての月から探す…"_qs);
+    QCOMPARE(spoken->child(4)->text(QAccessible::Name), u"iCalendar に書き出す…"_qs);
     QCOMPARE(QApplication::activePopupWidget(), menu);
     // The keyboard works the menu: Down twice and Enter turns the 六曜 off.
     QTest::keyClick(menu, Qt::Key_Down);
