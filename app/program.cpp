@@ -1,11 +1,15 @@
 #include "app/program.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include "app/changes_elsewhere.h"
 #include "calendar_rules/day_key.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_file_path.h"
 #include "errand_file/errand_store.h"
+#include "foundation/app_error.h"
 #include "foundation/clock.h"
 #include "foundation/text_conversions.h"
 #include "foundation/user_settings.h"
@@ -29,6 +33,9 @@
 #include "ui_common/form_building.h"
 #include "ui_common/handler_guard.h"
 #include "ui_common/message_box.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 
 ProgramParts::ProgramParts() = default;
 ProgramParts::~ProgramParts() = default;
@@ -54,23 +61,36 @@ ProgramParts ProgramParts::forTheUser()
     // The errand marks wait for the window's first frame, so that a large errand file never holds
     // the window back at start-up.
     parts.marks = TForm1::Marks::AfterFirstFrame;
+    // The same executable through the kernel's link to it, whatever bytes its path holds, with the same
+    // arguments but --tray: the user is at the window.
+    parts.restart = [] {
+        QStringList arguments = QCoreApplication::arguments().mid(1);
+        arguments.removeAll(QStringLiteral("--tray"));
+        if (!QProcess::startDetached(QStringLiteral("/proc/self/exe"), arguments))
+            throw AppError(
+                QStringLiteral("ヒビノワを起動し直せませんでした。次に起動したときに表示の大きさが変わります"));
+        QCoreApplication::quit();
+    };
     return parts;
 }
 
 Program::Program(ProgramParts parts)
     : parts_(std::move(parts)), errands_(std::make_unique<ErrandStore>(parts_.errandFilePath)),
       preferences_(std::make_unique<ViewPreferences>(*parts_.settings)),
-      reminderSettings_(std::make_unique<ReminderSettings>(*parts_.settings))
+      reminderSettings_(std::make_unique<ReminderSettings>(*parts_.settings)),
+      displaySize_(DisplaySize::chosenIn(*parts_.settings))
 {
+    displaySize_.applyToApplicationFont();
     // Another running copy's saves and a sync tool's, told from the program's own.
     if (errands_->knowsItsFile() && parts_.watchesErrandFile)
         watcher_ = std::make_unique<ErrandFileWatcher>(*parts_.errandFilePath);
 
     // The day editor is made first so that the main window is given it; the main window becomes its
     // owner and deletes it.
-    auto Form2 = std::make_unique<TForm2>(*errands_, boxes(), countdownClock(), attention());
+    auto Form2 = std::make_unique<TForm2>(*errands_, boxes(), countdownClock(), attention(), nullptr, displaySize_);
     Form2_ = Form2.get();
-    Form1_ = std::make_unique<TForm1>(*errands_, boxes(), clock(), *preferences_, *Form2.release(), parts_.marks);
+    Form1_ = std::make_unique<TForm1>(*errands_, boxes(), clock(), *preferences_, *Form2.release(), parts_.marks,
+                                      displaySize_);
 
     reminder_ = std::make_unique<DailyReminder>(clock(), *errands_, *reminderSettings_, *parts_.reminderTimer,
                                                 *parts_.notification);
@@ -93,6 +113,11 @@ void Program::addWindowCommands()
     menu.addCommand(QStringLiteral("すべての月から探す…"), QKeySequence::Find, [this] { search_->open(); });
     menu.addCommand(QStringLiteral("iCalendar に書き出す…"), QKeySequence(),
                     [this] { exportErrandsAsIcalendar(Form1_.get(), *errands_, boxes()); });
+    QList<std::pair<QString, int>> sizes;
+    for (const int percent : DisplaySize::choices)
+        sizes.append({QStringLiteral("%1 %").arg(percent), percent});
+    menu.addChoices(QStringLiteral("表示の大きさ"), sizes, displaySize_.percent(),
+                    [this](int percent) { return changeDisplaySize(percent); });
     addReminderCommands(*Form1_, *reminder_, *tray_, *reminderSettings_, boxes());
 }
 
@@ -119,6 +144,21 @@ void Program::keepTheTrayCurrent()
     if (conflictCopies_)
         QObject::connect(conflictCopies_.get(), &ConflictCopyMerging::merged, tray_.get(), &TrayResidency::refresh);
     errands_->addAfterSave([this] { tray_->refresh(); });
+}
+
+// The windows are built at their size: a new one is taken by the program starting anew, after the day
+// editor's unsaved text is settled (キャンセル keeps everything as it is).
+bool Program::changeDisplaySize(int percent)
+{
+    const DisplaySize chosen(percent);
+    if (chosen.percent() == displaySize_.percent())
+        return true;
+    if (!Form2_->settleUnsavedText())
+        return false;
+    chosen.rememberIn(settings());
+    if (parts_.restart)
+        parts_.restart();
+    return true;
 }
 
 bool Program::start(bool inTray)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,9 @@ struct ProgramParts {
     // followed.
     bool watchesErrandFile = true;
     TForm1::Marks marks = TForm1::Marks::Immediately;
+    // Starts the program anew and ends this run: how a new display size is taken. None: the size waits
+    // for the next start.
+    std::function<void()> restart;
 
     static ProgramParts forTheUser();
 };
@@ -97,6 +101,7 @@ private:
     void addWindowCommands();
     void followTheErrandFile();
     void keepTheTrayCurrent();
+    bool changeDisplaySize(int percent);
 
     ProgramParts parts_;
     std::unique_ptr<ErrandStore> errands_;
@@ -109,4 +114,6 @@ private:
     std::unique_ptr<DailyReminder> reminder_;
     std::unique_ptr<TrayResidency> tray_;
     std::unique_ptr<ConflictCopyMerging> conflictCopies_;
+    // The size the windows were built at.
+    DisplaySize displaySize_;
 };

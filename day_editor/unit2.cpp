@@ -30,7 +30,7 @@ constexpr const char *hintProperty = "hint";
 // A dialog-type window is what the window system keeps above its owner; the hints give it the
 // sizeable frame with minimise and maximise boxes of an ordinary window.
 TForm2::TForm2(ErrandStore &errands, MessageBoxes &boxes, const CountdownClock &countdownClock, Attention &attention,
-               QWidget *owner)
+               QWidget *owner, DisplaySize size)
     : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), errands_(errands),
       boxes_(boxes), attention_(attention), countdown_(new Countdown(countdownClock, this)), unsavedText_(boxes),
       openedErrand_(errands, boxes)
@@ -41,6 +41,7 @@ TForm2::TForm2(ErrandStore &errands, MessageBoxes &boxes, const CountdownClock &
     setWindowIcon(programIcon());
     resize(794, 495);
     createControls();
+    size.applyTo(this);
 }
 
 void TForm2::createControls()

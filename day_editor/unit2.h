@@ -2,6 +2,7 @@
 
 #include "day_editor/opened_errand.h"
 #include "day_editor/unsaved_text_question.h"
+#include "ui_common/display_size.h"
 
 #include <QWidget>
 
@@ -26,9 +27,10 @@ class TForm2 : public QWidget {
 public:
     // Created hidden, with the errand file it saves to, the boxes it shows, the clock of its countdown
     // and the way it asks for the user's attention when the time is up. The main window becomes its
-    // owner (TForm1's constructor): then it stays above it and has no taskbar entry.
+    // owner (TForm1's constructor): then it stays above it and has no taskbar entry. `size` grows the
+    // designed layout in proportion (DisplaySize); 100 % is the layout as designed.
     TForm2(ErrandStore &errands, MessageBoxes &boxes, const CountdownClock &countdownClock, Attention &attention,
-           QWidget *owner = nullptr);
+           QWidget *owner = nullptr, DisplaySize size = DisplaySize());
 
     QFrame *Panel1{};
     QLabel *lblTime{}, *lblDay{}, *Label2{};

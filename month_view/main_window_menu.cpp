@@ -3,11 +3,14 @@
 #include "ui_common/form_building.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QShortcut>
+#include <memory>
 
 MainWindowMenu::MainWindowMenu(QWidget *window, MessageBoxes &boxes) : QObject(window), window_(window), boxes_(boxes)
 {
@@ -50,12 +53,49 @@ QAction *MainWindowMenu::addToggle(const QString &text, bool checked, std::funct
     return action;
 }
 
+QAction *MainWindowMenu::addChoices(const QString &text, const QList<std::pair<QString, int>> &choices, int current,
+                                    std::function<bool(int)> handler)
+{
+    QAction *holder = newAction(text, QKeySequence());
+    auto *group = new QActionGroup(holder);
+    group->setExclusive(true);
+    for (const auto &[caption, value] : choices) {
+        auto *choice = new QAction(caption, group);
+        choice->setCheckable(true);
+        choice->setChecked(value == current);
+        choice->setData(value);
+    }
+    // The item checked before a choice, to go back to when the choice is not taken.
+    auto before = std::make_shared<QPointer<QAction>>(group->checkedAction());
+    connect(group, &QActionGroup::triggered, this, [this, before, handler = std::move(handler)](QAction *choice) {
+        bool taken = false;
+        runGuarded(boxes_, [&] { taken = handler(choice->data().toInt()); });
+        if (taken)
+            *before = choice;
+        else if (*before)
+            (*before)->setChecked(true);
+    });
+    choices_.append({holder, group});
+    if (menu_)
+        holder->setMenu(submenuOf(text, group));
+    return holder;
+}
+
+QMenu *MainWindowMenu::submenuOf(const QString &text, QActionGroup *group)
+{
+    auto *submenu = new QMenu(text, menu_);
+    submenu->addActions(group->actions());
+    return submenu;
+}
+
 void MainWindowMenu::popup(const QPoint &globalPos)
 {
     if (!menu_) {
         menu_ = new QMenu(window_);
         menu_->setObjectName(QStringLiteral("windowMenu"));
         menu_->setAccessibleName(QStringLiteral("メニュー"));
+        for (const auto &[holder, group] : choices_)
+            holder->setMenu(submenuOf(holder->text(), group));
         menu_->addActions(actions_);
     }
     menu_->popup(globalPos);

@@ -7,6 +7,7 @@
 
 class MessageBoxes;
 class QAction;
+class QActionGroup;
 class QMenu;
 class QWidget;
 
@@ -29,6 +30,12 @@ public:
     // Adds a check item at the menu's end, checked as `checked`; `handler` gets each new state.
     QAction *addToggle(const QString &text, bool checked, std::function<void(bool)> handler);
 
+    // Adds a submenu at the menu's end whose items are `choices` (caption, value), the one of `current`
+    // checked. `handler` gets the value chosen and says whether it was taken; where not, the check goes
+    // back to the item before.
+    QAction *addChoices(const QString &text, const QList<std::pair<QString, int>> &choices, int current,
+                        std::function<bool(int)> handler);
+
     // Opens the menu at a point of the screen, as a right click or a key does.
     void popup(const QPoint &globalPos);
 
@@ -41,9 +48,12 @@ protected:
 private:
     void openFromKeyboard();
     QAction *newAction(const QString &text, const QKeySequence &keys);
+    QMenu *submenuOf(const QString &text, QActionGroup *group);
 
     QWidget *window_;
     MessageBoxes &boxes_;
     QList<QAction *> actions_;
+    // The submenus' items, each under the action that holds it; their menus are made with the menu.
+    QList<std::pair<QAction *, QActionGroup *>> choices_;
     QMenu *menu_ = nullptr;
 };

@@ -24,10 +24,11 @@ constexpr int notesInset = 8;
 // The errand's lines: the smallest size in which Japanese stays legible on a screen.
 constexpr int errandTextPixels = 10;
 
-QFont errandTextFont(const QFont &windowFont)
+// The window's face at one of the designed small sizes.
+QFont smallFont(const QFont &windowFont, int pixels)
 {
-    QFont font = windowFont; // the window's face
-    font.setPixelSize(errandTextPixels);
+    QFont font = windowFont;
+    font.setPixelSize(pixels);
     return font;
 }
 
@@ -154,6 +155,13 @@ void Panel::setErrand(const QString &errand)
     update();
 }
 
+void Panel::setDisplaySize(const DisplaySize &size)
+{
+    size_ = size;
+    errandTextLines_.reset();
+    update();
+}
+
 void Panel::setShowsErrandText(bool shown)
 {
     if (showsErrandText_ == shown)
@@ -170,13 +178,11 @@ QRect Panel::errandTextArea() const
     // ends on its baseline.
     const QFontMetrics number = fontMetrics();
     const int numberBaseline = area.top() + (area.height() - number.height()) / 2 + number.ascent();
-    int bottom = area.bottom() - 8; // inside the focus mark, 6 pixels in, and its line
-    if (!holidayName_.isEmpty()) {
-        QFont small = font();
-        small.setPixelSize(smallTextPixels);
-        bottom = area.bottom() - 9 - QFontMetrics(small).ascent();
-    }
-    return QRect(QPoint(area.left() + notesInset, numberBaseline + 2), QPoint(area.right() - notesInset, bottom));
+    int bottom = area.bottom() - size_.px(8); // inside the focus mark, 6 pixels in, and its line
+    if (!holidayName_.isEmpty())
+        bottom = area.bottom() - size_.px(9) - QFontMetrics(smallFont(font(), size_.px(smallTextPixels))).ascent();
+    return QRect(QPoint(area.left() + size_.px(notesInset), numberBaseline + size_.px(2)),
+                 QPoint(area.right() - size_.px(notesInset), bottom));
 }
 
 QStringList Panel::errandTextLines() const
@@ -184,9 +190,9 @@ QStringList Panel::errandTextLines() const
     if (!showsErrandText_ || errand_.isEmpty())
         return {};
     if (!errandTextLines_) {
-        const QFont font = errandTextFont(this->font());
+        const QFont font = smallFont(this->font(), size_.px(errandTextPixels));
         // A line takes the ink of a Japanese character and a pixel above it.
-        const int room = errandTextArea().height() / (errandTextPixels + 1);
+        const int room = errandTextArea().height() / (size_.px(errandTextPixels) + 1);
         errandTextLines_ = errandLines(errand_, font, const_cast<Panel *>(this), errandTextArea().width(), room);
     }
     return *errandTextLines_;
@@ -269,20 +275,22 @@ void Panel::paintEvent(QPaintEvent *)
     const QStringList errandText = errandTextLines();
     paintErrandText(painter, errandText);
     if (today_) {
-        painter.setPen(QPen(ink, 2));
-        painter.drawRect(QRectF(area).adjusted(3, 3, -3, -3));
+        const qreal inset = size_.px(3);
+        painter.setPen(QPen(ink, size_.px(2)));
+        painter.drawRect(QRectF(area).adjusted(inset, inset, -inset, -inset));
     }
     if (!errand_.isEmpty() && errandText.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
-        painter.drawEllipse(QPointF(area.right() - 10, area.top() + 10), 3.5, 3.5);
+        const qreal radius = 3.5 * size_.factor();
+        painter.drawEllipse(QPointF(area.right() - size_.px(10), area.top() + size_.px(10)), radius, radius);
     }
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(ink, 1, Qt::DotLine));
-        painter.drawRect(area.adjusted(6, 6, -7, -7));
+        painter.drawRect(area.adjusted(size_.px(6), size_.px(6), -size_.px(6) - 1, -size_.px(6) - 1));
     }
 }
 
@@ -292,23 +300,22 @@ void Panel::paintSmallNotes(QPainter &painter)
         return;
     const QRect area = rect();
     painter.save();
-    QFont small = font(); // the window's face
-    small.setPixelSize(smallTextPixels);
-    painter.setFont(small);
+    painter.setFont(smallFont(font(), size_.px(smallTextPixels)));
     const QFontMetrics metrics = painter.fontMetrics();
     // Baselines where a Japanese character's ink stays between the focus mark's lines (6 pixels inside
     // the edge) and the number's ink: the 六曜 above the number, the holiday's name below it.
-    const int rokuyoBaseline = area.top() + 17;
-    const int nameBaseline = area.bottom() - 9;
+    const int rokuyoBaseline = area.top() + size_.px(17);
+    const int nameBaseline = area.bottom() - size_.px(9);
+    const int inset = size_.px(notesInset);
     if (!rokuyo_.isEmpty()) {
         painter.setPen(textColorOn(color_, palette()));
-        painter.drawText(QPoint(area.left() + notesInset, rokuyoBaseline), rokuyo_);
+        painter.drawText(QPoint(area.left() + inset, rokuyoBaseline), rokuyo_);
     }
     if (!holidayName_.isEmpty()) {
-        const int width = area.width() - 2 * notesInset;
+        const int width = area.width() - 2 * inset;
         const QString shown = metrics.elidedText(holidayName_, Qt::ElideRight, width);
         painter.setPen(holidayColorOn(color_, palette()));
-        const int left = area.left() + notesInset + (width - metrics.horizontalAdvance(shown)) / 2;
+        const int left = area.left() + inset + (width - metrics.horizontalAdvance(shown)) / 2;
         painter.drawText(QPoint(left, nameBaseline), shown);
     }
     painter.restore();
@@ -319,14 +326,15 @@ void Panel::paintErrandText(QPainter &painter, const QStringList &lines)
     if (lines.isEmpty())
         return;
     painter.save();
-    painter.setFont(errandTextFont(font()));
+    const int pixels = size_.px(errandTextPixels);
+    painter.setFont(smallFont(font(), pixels));
     painter.setPen(textColorOn(color_, palette()));
     const QRect area = errandTextArea();
     // Each baseline under the ink of the line's characters, which reach about 0.88 of the size above it.
-    int baseline = area.top() + qRound(errandTextPixels * 0.88);
+    int baseline = area.top() + qRound(pixels * 0.88);
     for (const QString &line : lines) {
         painter.drawText(QPoint(area.left(), baseline), line);
-        baseline += errandTextPixels + 1;
+        baseline += pixels + 1;
     }
     painter.restore();
 }

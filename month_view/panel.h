@@ -1,6 +1,7 @@
 #pragma once
 
 #include "month_view/cell_colors.h"
+#include "ui_common/display_size.h"
 
 #include <QDate>
 #include <QWidget>
@@ -36,6 +37,9 @@ public:
     void setColor(TColor color);
 
     qint32 Tag = 0;
+
+    // The size the window is shown at: the notes, marks and frames grow with it.
+    void setDisplaySize(const DisplaySize &size);
 
     // Makes the panel a day cell: clickable, and focusable while it shows a day.
     void setClickable(bool clickable);
@@ -89,6 +93,7 @@ private:
     QString holidayName_;
     QString errand_;
     bool showsErrandText_ = true;
+    DisplaySize size_;
     // The lines for errand_ at the cell's size, laid out at the first paint after a change.
     mutable std::optional<QStringList> errandTextLines_;
     QString rokuyo_;

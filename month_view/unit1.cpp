@@ -49,7 +49,7 @@ QString spokenDate(const QDate &date)
 } // namespace
 
 TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences,
-               TForm2 &Form2, Marks marks)
+               TForm2 &Form2, Marks marks, DisplaySize size)
     : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2), rokuyo_(preferences, page_, DayPanels)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -63,6 +63,11 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
     setPalette(background);
 
     createControls();
+    size.applyTo(this);
+    for (Panel *cell : DayPanels)
+        cell->setDisplaySize(size);
+    for (Panel *header : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6, Panel7})
+        header->setDisplaySize(size);
     setTabOrder();
     todayFrame_ = new TodayFrame(clock_, page_, DayPanels, this);
     new GridKeyboard(this, DayPanels, {edtSearch, edtyear, edtmon},

@@ -3,6 +3,7 @@
 #include "calendar_rules/month_page.h"
 #include "month_view/panel.h"
 #include "month_view/rokuyo_marks.h"
+#include "ui_common/display_size.h"
 
 #include <QWidget>
 #include <functional>
@@ -37,8 +38,9 @@ public:
     // uses, then runs FormCreate, which fills the fields with today and renders. `Form2` is the day
     // editor the cells open days in: this window becomes its owner, so it stays above this one, has no
     // taskbar entry of its own and is deleted with it.
+    // `size` grows the designed layout in proportion (DisplaySize); 100 % is the layout as designed.
     TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences, TForm2 &Form2,
-           Marks marks = Marks::Immediately);
+           Marks marks = Marks::Immediately, DisplaySize size = DisplaySize());
     ~TForm1() override;
 
     QLabel *Label1{}, *Label2{}, *Label3{};

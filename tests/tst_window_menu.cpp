@@ -157,17 +157,19 @@ void WindowMenuTest::menuHoldsTheCommands()
     QStringList texts;
     for (const QAction *action : actions)
         texts << action->text();
-    QCOMPARE(texts.mid(0, 5), (QStringList{u"月を印刷…"_qs, u"六曜を表示"_qs, u"用事をマスに表示"_qs,
-                                           u"すべての月から探す…"_qs, u"iCalendar に書き出す…"_qs}));
+    QCOMPARE(texts.mid(0, 6),
+             (QStringList{u"月を印刷…"_qs, u"六曜を表示"_qs, u"用事をマスに表示"_qs, u"すべての月から探す…"_qs,
+                          u"iCalendar に書き出す…"_qs, u"表示の大きさ"_qs}));
+
     QCOMPARE(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(!actions[0]->isCheckable());
     QVERIFY(actions[1]->isCheckable());
     QVERIFY(actions[2]->isCheckable());
     QCOMPARE(actions[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-    QVERIFY(actions[5]->text().startsWith(u"常駐してお知らせ"_qs));
-    QVERIFY(actions[5]->isCheckable());
-    QCOMPARE(actions[6]->text(), u"お知らせの時刻…"_qs);
-    QCOMPARE(actions.size(), 7);
+    QVERIFY(actions[6]->text().startsWith(u"常駐してお知らせ"_qs));
+    QVERIFY(actions[6]->isCheckable());
+    QCOMPARE(actions[7]->text(), u"お知らせの時刻…"_qs);
+    QCOMPARE(actions.size(), 8);
     // A screen reader finds the items, with their names and the check mark.
     program->Form1->DayPanels[10]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(program->Form1->DayPanels[10], Qt::Key_F10, Qt::ShiftModifier);
@@ -177,7 +179,7 @@ void WindowMenuTest::menuHoldsTheCommands()
     QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(spoken);
     QCOMPARE(spoken->role(), QAccessible::PopupMenu);
-    QCOMPARE(spoken->childCount(), 7);
+    QCOMPARE(spoken->childCount(), 8);
     QCOMPARE(spoken->child(0)->text(QAccessible::Name), u"月を印刷…"_qs);
     QCOMPARE(spoken->child(1)->text(QAccessible::Name), u"六曜を表示"_qs);
     QVERIFY(spoken->child(1)->state().checkable);

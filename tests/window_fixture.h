@@ -96,6 +96,8 @@ public:
     }
 
     TestErrandFile ownErrandFile;
+    // How often the program asked to be started anew (a new display size).
+    int restarts = 0;
     QTemporaryDir ownSettingsFolder;
     QTemporaryDir autostartFolder;
     std::unique_ptr<Program> whole;
@@ -129,6 +131,7 @@ private:
         parts.tray = std::make_unique<StandInTray>(options.trayAvailable);
         parts.watchesErrandFile = options.watchesErrandFile;
         parts.marks = options.marks;
+        parts.restart = [this] { ++restarts; };
         return parts;
     }
 };
