@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 
 #include "app/changes_elsewhere.h"
@@ -61,12 +62,16 @@ ProgramParts ProgramParts::forTheUser()
     // The errand marks wait for the window's first frame, so that a large errand file never holds
     // the window back at start-up.
     parts.marks = TForm1::Marks::AfterFirstFrame;
-    // The same executable through the kernel's link to it, whatever bytes its path holds, with the same
-    // arguments but --tray: the user is at the window.
-    parts.restart = [] {
+    // The same executable, with the same arguments but --tray: the user is at the window. Where its path
+    // holds bytes a QString cannot carry, through the kernel's link to it (the process is then listed as
+    // "exe").
+    parts.restart = [self = parts.executablePath] {
         QStringList arguments = QCoreApplication::arguments().mid(1);
         arguments.removeAll(QStringLiteral("--tray"));
-        if (!QProcess::startDetached(QStringLiteral("/proc/self/exe"), arguments))
+        QString program = QFile::decodeName(self);
+        if (self.isEmpty() || QFile::encodeName(program) != self)
+            program = QStringLiteral("/proc/self/exe");
+        if (!QProcess::startDetached(program, arguments))
             throw AppError(
                 QStringLiteral("ヒビノワを起動し直せませんでした。次に起動したときに表示の大きさが変わります"));
         QCoreApplication::quit();
