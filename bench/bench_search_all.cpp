@@ -3,8 +3,8 @@
 // - a keystroke: the last character of a text typed into the window's field, with the file's errands
 //   already kept in memory, up to the list painted; against `grep -F -c` of the same text over the same
 //   file. Both in processor time: ours of this process, grep's of its child process (wait4's rusage,
-//   its start-up included). Target: a keystroke ≤ 10× grep, for a rare text (a few days a year) and for
-//   one that every day holds;
+//   its start-up included). Targets: a keystroke ≤ 10× grep, for a rare text (a few days a year) and for
+//   one that every day holds, and within 100 ms of wall time, which a person does not see as a pause;
 // - the first list for an empty text (「これからの用事」: the days from today on), opened with nothing
 //   kept, so that it reads the file: printed, no target.
 // Runs alternate; the figures are medians. Prints; asserts nothing.
@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
     QLineEdit &field = *results.searchField();
 
     const QList<Keystroke> keystrokes{{QStringLiteral("大掃"), u'除'}, {QStringLiteral("郵便"), u'局'}};
-    std::vector<std::vector<double>> ours(keystrokes.size()), greps(keystrokes.size());
+    std::vector<std::vector<double>> ours(keystrokes.size()), walls(keystrokes.size()), greps(keystrokes.size());
     std::vector<int> found(keystrokes.size());
     std::vector<double> firstList;
     int upcoming = 0;
@@ -136,14 +136,18 @@ int main(int argc, char *argv[])
 
         for (qsizetype k = 0; k < keystrokes.size(); ++k) {
             field.setText(keystrokes[k].typed);
+            QElapsedTimer wall;
+            wall.start();
             const double before = processorMs();
             field.insert(keystrokes[k].last);
             results.repaint();
             const double keystroke = processorMs() - before;
+            const double waited = double(wall.nsecsElapsed()) / 1e6;
             found[k] = results.list()->model()->rowCount();
             const double grep = grepMs(keystrokes[k].typed + keystrokes[k].last, path);
             if (round >= 2) {
                 ours[k].push_back(keystroke);
+                walls[k].push_back(waited);
                 greps[k].push_back(grep);
             }
         }
@@ -155,7 +159,7 @@ int main(int argc, char *argv[])
     std::printf("errand file: 100 years, %lld bytes\n", qlonglong(bytes.size()));
     for (qsizetype k = 0; k < keystrokes.size(); ++k) {
         const QString text = keystrokes[k].typed + keystrokes[k].last;
-        const double keystroke = median(ours[k]), grep = median(greps[k]);
+        const double keystroke = median(ours[k]), wall = median(walls[k]), grep = median(greps[k]);
         if (grep <= 0) {
             std::printf("grep -F -c could not be run\n");
             return 1;
@@ -163,6 +167,8 @@ int main(int argc, char *argv[])
         std::printf("keystroke 「%s」 (%d days): %.2f ms processor time, grep -F -c %.2f ms: %.1fx; ≤ 10x: %s\n",
                     qPrintable(text), found[k], keystroke, grep, keystroke / grep,
                     keystroke <= 10 * grep ? "met" : "NOT MET");
+        std::printf("keystroke 「%s」: %.2f ms wall time; within 100 ms: %s\n", qPrintable(text), wall,
+                    wall <= 100 ? "met" : "NOT MET");
     }
     std::printf("first list for an empty text (これからの用事, %d days, the file read): %.1f ms\n", upcoming,
                 median(firstList));
