@@ -113,7 +113,7 @@ Program::~Program() = default;
 
 void Program::addWindowCommands()
 {
-    search_ = new ErrandSearchCommand(*Form1_, *errands_, boxes());
+    search_ = new ErrandSearchCommand(*Form1_, *errands_, clock(), boxes());
     MainWindowMenu &menu = Form1_->menu();
     menu.addCommand(QStringLiteral("すべての月から探す…"), QKeySequence::Find, [this] { search_->open(); });
     menu.addCommand(QStringLiteral("iCalendar に書き出す…"), QKeySequence(),

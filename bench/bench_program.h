@@ -24,7 +24,8 @@
 
 class UnexpectedBoxes : public MessageBoxes {
 protected:
-    MessageBoxAnswer show(MessageBoxKind, const QString &, const QString &text, const QuestionButtons &) override
+    MessageBoxAnswer show(MessageBoxKind, const QString &, const QString &text, const QuestionButtons &,
+                          const QString &) override
     {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
         return MessageBoxAnswer::Ok;

@@ -8,7 +8,8 @@ class MessageBoxes;
 // The day's errand as the editor read it from the file when it opened the day, or last saved it: what
 // a save expects to find stored. Another copy of the program or a sync tool may have changed the day
 // since; then the save does not write over it unasked but asks
-// 「この日の用事はほかの場所で変更されています。上書きしますか？」 with 上書き, 読み込み and キャンセル.
+// 「この日の用事はほかの場所で変更されています。上書きしますか？」 with 上書き, 読み込み and キャンセル,
+// showing under the question the errand stored now and the text typed, each under its label.
 class OpenedErrand {
 public:
     OpenedErrand(ErrandStore &errands, MessageBoxes &boxes) : errands_(errands), boxes_(boxes) {}

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +25,13 @@
 namespace {
 
 constexpr const char *hintProperty = "hint";
+
+// A text as the editor holds it: CR LF, CR and LF each end a line.
+QString editorLines(const QString &text)
+{
+    QString lines = text;
+    return lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -126,9 +134,7 @@ QString TForm2::memoText() const
 
 void TForm2::setMemoText(const QString &text)
 {
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    Memo->setPlainText(lines);
+    Memo->setPlainText(editorLines(text));
 }
 
 QString TForm2::dayHint() const
@@ -181,6 +187,21 @@ void TForm2::showStoredErrand(const QString &errand)
     openedErrand_.remember(errand);
 }
 
+void TForm2::reloadStoredErrand(const QString &errand)
+{
+    // One edit on the editor's undo stack, where setPlainText would clear it: the text typed is one
+    // Ctrl+Z away. The document counts as unmodified here, and modified again after that Ctrl+Z.
+    QTextCursor everything(Memo->document());
+    everything.beginEditBlock();
+    everything.select(QTextCursor::Document);
+    everything.insertText(editorLines(errand));
+    everything.endEditBlock();
+    Memo->setTextCursor(everything);
+    Memo->document()->setModified(false);
+    unsavedText_.remember(memoText());
+    openedErrand_.remember(errand);
+}
+
 void TForm2::keyPressEvent(QKeyEvent *event)
 {
     // Esc puts the editor away with its text, as the close box does.
@@ -219,7 +240,7 @@ bool TForm2::saveDay()
         emit errandSaved(key, text);
         return true;
     case OpenedErrand::Outcome::ShowStored:
-        showStoredErrand(saved.storedErrand);
+        reloadStoredErrand(saved.storedErrand);
         return true;
     case OpenedErrand::Outcome::Kept:
         break;

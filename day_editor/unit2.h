@@ -92,6 +92,8 @@ private:
     bool saveDay();
     // The day's errand as read from the file replaces the editor's text and is the one opened.
     void showStoredErrand(const QString &errand);
+    // showStoredErrand() for the day already open (読み込み), keeping what it replaces undoable.
+    void reloadStoredErrand(const QString &errand);
 
     ErrandStore &errands_;
     MessageBoxes &boxes_;

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString errandKey()
@@ -52,6 +54,19 @@ std::optional<QList<DatedErrand>> ErrandStore::allErrandsSteadily() const
             errands.append({day, errand});
     }
     return errands;
+}
+
+std::optional<FileVersion> ErrandStore::versionNow() const
+{
+    if (!path_)
+        return std::nullopt;
+    struct stat status {};
+    // Looked at as a read opens it: through a symbolic link at the end only where reads follow one.
+    const int looked =
+        finalLink_ == FinalLink::Followed ? ::stat(path_->constData(), &status) : ::lstat(path_->constData(), &status);
+    if (looked != 0)
+        return std::nullopt;
+    return FileVersion::of(status);
 }
 
 void ErrandStore::save(const QString &section, const QString &errand)

@@ -69,6 +69,11 @@ public:
     // when any day holds another errand now. Throws as save() does.
     bool saveManyIfStill(const QMap<QString, QString> &errands, const QMap<QString, QString> &seen);
 
+    // Which version of the file is at the path now (file_snapshot.h), looked at without reading a byte:
+    // for a reader that keeps what it read and reads again only when the file changed. nullopt when
+    // there is nothing to look at: no known path, or no file there that the system lets it see.
+    std::optional<FileVersion> versionNow() const;
+
     // allErrands() where what the file holds must be known: nullopt when the file is there but cannot
     // be read, or kept changing while it was read (ErrandFile::readAllSteadily), instead of the empty
     // list of a missing file.

@@ -9,8 +9,9 @@
 #include <QLineEdit>
 #include <QShortcut>
 
-ErrandSearchCommand::ErrandSearchCommand(TForm1 &window, const ErrandStore &errands, MessageBoxes &boxes)
-    : QObject(&window), window_(window), errands_(errands), boxes_(boxes)
+ErrandSearchCommand::ErrandSearchCommand(TForm1 &window, const ErrandStore &errands, const Clock &clock,
+                                         MessageBoxes &boxes)
+    : QObject(&window), window_(window), errands_(errands), clock_(clock), boxes_(boxes)
 {
     // Shift+Enter in the search field searches every month; Enter alone keeps searching the shown one.
     auto *shiftEnter = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return), window.edtSearch);
@@ -24,7 +25,9 @@ ErrandSearchCommand::ErrandSearchCommand(TForm1 &window, const ErrandStore &erra
 void ErrandSearchCommand::open()
 {
     if (!results_) {
-        results_ = new ErrandSearchWindow([this] { return errands_.allErrands(); }, &window_);
+        results_ = new ErrandSearchWindow({.readErrands = [this] { return errands_.allErrands(); },
+                                           .fileVersion = [this] { return errands_.versionNow(); }},
+                                          clock_, &window_);
         connect(results_, &ErrandSearchWindow::dayChosen, this,
                 [this](QDate day) { runGuarded(boxes_, [this, day] { openDayInEditor(window_, day); }); });
     }

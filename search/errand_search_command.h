@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class Clock;
 class ErrandSearchWindow;
 class ErrandStore;
 class MessageBoxes;
@@ -14,7 +15,7 @@ class TForm1;
 class ErrandSearchCommand : public QObject {
     Q_OBJECT
 public:
-    ErrandSearchCommand(TForm1 &window, const ErrandStore &errands, MessageBoxes &boxes);
+    ErrandSearchCommand(TForm1 &window, const ErrandStore &errands, const Clock &clock, MessageBoxes &boxes);
 
     // Opens the results window with the search field's text.
     void open();
@@ -25,6 +26,7 @@ public:
 private:
     TForm1 &window_;
     const ErrandStore &errands_;
+    const Clock &clock_;
     MessageBoxes &boxes_;
     ErrandSearchWindow *results_ = nullptr;
 };

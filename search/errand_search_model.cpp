@@ -2,21 +2,26 @@
 
 #include "calendar_rules/national_holidays.h"
 #include "foundation/text_conversions.h"
-#include "month_view/errand_match.h"
 
-#include <algorithm>
+ErrandSearchModel::ErrandSearchModel(ErrandSearchSource source, QObject *parent)
+    : QAbstractTableModel(parent), index_(std::move(source))
+{
+}
 
-ErrandSearchModel::ErrandSearchModel(QObject *parent) : QAbstractTableModel(parent) {}
+void ErrandSearchModel::search(const QString &text)
+{
+    show(index_.daysContaining(text));
+}
 
-void ErrandSearchModel::search(const QList<DatedErrand> &errands, const QString &text)
+void ErrandSearchModel::listFrom(QDate today)
+{
+    show(index_.daysFrom(today));
+}
+
+void ErrandSearchModel::show(QList<DatedErrand> days)
 {
     beginResetModel();
-    matches_.clear();
-    for (const DatedErrand &day : errands)
-        if (day.day.isValid() && errandContains(day.errand, text))
-            matches_.append(day);
-    std::sort(matches_.begin(), matches_.end(),
-              [](const DatedErrand &a, const DatedErrand &b) { return a.day < b.day; });
+    matches_ = std::move(days);
     endResetModel();
 }
 

@@ -1,5 +1,6 @@
 #include "search/errand_search_window.h"
 
+#include "foundation/clock.h"
 #include "search/errand_search_model.h"
 
 #include <QHeaderView>
@@ -9,8 +10,20 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-ErrandSearchWindow::ErrandSearchWindow(std::function<QList<DatedErrand>()> readErrands, QWidget *owner)
-    : QWidget(owner, Qt::Window), readErrands_(std::move(readErrands)), results_(new ErrandSearchModel(this)),
+namespace {
+
+// The line above the list: what it lists, or how many days were found.
+QString summary(bool whatIsComing, int found)
+{
+    if (whatIsComing)
+        return found == 0 ? QStringLiteral("これからの用事はありません") : QStringLiteral("これからの用事");
+    return found == 0 ? QStringLiteral("見つかりません") : QStringLiteral("%1 日見つかりました").arg(found);
+}
+
+} // namespace
+
+ErrandSearchWindow::ErrandSearchWindow(ErrandSearchSource source, const Clock &clock, QWidget *owner)
+    : QWidget(owner, Qt::Window), clock_(clock), results_(new ErrandSearchModel(std::move(source), this)),
       searchField_(new QLineEdit(this)), count_(new QLabel(this)), list_(new QTableView(this))
 {
     setObjectName(QStringLiteral("ErrandSearchWindow"));
@@ -44,6 +57,11 @@ ErrandSearchWindow::ErrandSearchWindow(std::function<QList<DatedErrand>()> readE
         }
     });
     connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
+    // What is coming starts from the new today.
+    connect(&clock_, &Clock::dayBegan, this, [this] {
+        if (isVisible() && searchField_->text().isEmpty())
+            search();
+    });
 }
 
 void ErrandSearchWindow::searchFor(const QString &text)
@@ -66,11 +84,11 @@ void ErrandSearchWindow::searchFor(const QString &text)
 void ErrandSearchWindow::search()
 {
     const QString text = searchField_->text();
-    results_->search(text.isEmpty() ? QList<DatedErrand>() : readErrands_(), text);
-    const int found = results_->rowCount();
-    const QString count = text.isEmpty() ? QString()
-                          : found == 0   ? QStringLiteral("見つかりません")
-                                         : QStringLiteral("%1 日見つかりました").arg(found);
+    if (text.isEmpty())
+        results_->listFrom(clock_.today());
+    else
+        results_->search(text);
+    const QString count = summary(text.isEmpty(), results_->rowCount());
     count_->setText(count);
     count_->setAccessibleName(count);
     list_->resizeColumnToContents(ErrandSearchModel::DateColumn);
@@ -84,6 +102,12 @@ void ErrandSearchWindow::chooseRow(int row)
     const QDate day = results_->dayAt(row);
     if (day.isValid())
         emit dayChosen(day);
+}
+
+void ErrandSearchWindow::hideEvent(QHideEvent *event)
+{
+    results_->forget();
+    QWidget::hideEvent(event);
 }
 
 bool ErrandSearchWindow::eventFilter(QObject *watched, QEvent *event)

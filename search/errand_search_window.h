@@ -1,23 +1,25 @@
 #pragma once
 
-#include "errand_file/dated_errand.h"
+#include "search/errand_search_index.h"
 
 #include <QWidget>
-#include <functional>
 
+class Clock;
 class ErrandSearchModel;
 class QLabel;
 class QLineEdit;
 class QTableView;
 
-// 「すべての月から探す」: every day in the errand file whose errand contains the text, in date order,
-// with a count above the list; the list follows the text as it is typed. Enter or a double click on a
-// row chooses that day (dayChosen); the window stays open. The errands are read once per search
-// through `readErrands`.
+// 「すべての月から探す」: every day in the errand file whose errand contains the text (width and kana
+// folded, errand_search_folding.h), in date order, with a count above the list; the list follows the
+// text as it is typed. Without a text it lists 「これからの用事」: the days from today on, as `clock`
+// tells today, and again when a new day begins. Enter or a double click on a row chooses that day
+// (dayChosen); the window stays open. While it is shown it keeps the file's errands in memory and
+// reads the file again only when it changed; hidden, it lets them go.
 class ErrandSearchWindow : public QWidget {
     Q_OBJECT
 public:
-    ErrandSearchWindow(std::function<QList<DatedErrand>()> readErrands, QWidget *owner);
+    ErrandSearchWindow(ErrandSearchSource source, const Clock &clock, QWidget *owner);
 
     // Shows the window with `text` searched (and the list in focus when it found something).
     void searchFor(const QString &text);
@@ -31,12 +33,13 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void search();
     void chooseRow(int row);
 
-    std::function<QList<DatedErrand>()> readErrands_;
+    const Clock &clock_;
     ErrandSearchModel *results_;
     QLineEdit *searchField_;
     QLabel *count_;

@@ -14,6 +14,8 @@ struct RecordedBox {
     QString text;
     // A question's button captions, in their order; empty for a box with OK alone.
     QStringList buttons;
+    // What the box shows under its text, if anything.
+    QString details;
 };
 
 class MessageBoxRecorder : public MessageBoxes {
@@ -34,11 +36,11 @@ public:
 
 protected:
     MessageBoxAnswer show(MessageBoxKind kind, const QString &caption, const QString &text,
-                          const QuestionButtons &buttons) override
+                          const QuestionButtons &buttons, const QString &details) override
     {
         const bool question = kind == MessageBoxKind::Question;
-        boxes.append(
-            {kind, caption, text, question ? QStringList{buttons.yes, buttons.no, buttons.cancel} : QStringList()});
+        boxes.append({kind, caption, text,
+                      question ? QStringList{buttons.yes, buttons.no, buttons.cancel} : QStringList(), details});
         if (onBox)
             onBox(boxes.last());
         return question ? questionAnswer : MessageBoxAnswer::Ok;

@@ -1,3 +1,4 @@
+#include "fixed_clock.h"
 #include "search/errand_search_model.h"
 #include "search/errand_search_window.h"
 
@@ -8,7 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
-// The results window on its own, fed from a list instead of the errand file.
+// The results window on its own, fed from a list instead of the errand file, on 6 April 2017.
 namespace {
 
 QList<DatedErrand> yearOfErrands()
@@ -20,6 +21,7 @@ QList<DatedErrand> yearOfErrands()
         {QDate(2018, 1, 1), u"初詣のあと歯医者？"_qs}, // 元日
         {QDate(2017, 5, 1), u"HAISHA"_qs},
         {QDate(2017, 5, 2), QString()},
+        {QDate(2017, 6, 1), u"ｺﾞﾐ出し"_qs},
     };
 }
 
@@ -42,25 +44,32 @@ private slots:
     void followsTyping_data();
     void followsTyping();
     void enterAndDoubleClickChooseTheDay();
-    void readsTheFileOncePerSearch();
+    void whatIsComingFollowsTheDay();
+    void readsTheFileAgainOnlyWhenItChanged();
     void screenReadersReadTheRows();
 
 private:
+    FixedClock clock{QDate(2017, 4, 6)};
     std::unique_ptr<QWidget> owner;
     std::unique_ptr<ErrandSearchWindow> window;
     int reads = 0;
+    // The "file"'s version, which the test turns as a save would.
+    std::optional<FileVersion> version;
 };
 
 void AllMonthsSearchTest::init()
 {
     reads = 0;
+    clock.day = QDate(2017, 4, 6);
+    version = FileVersion{.inode = 1};
     owner = std::make_unique<QWidget>();
-    window = std::make_unique<ErrandSearchWindow>(
-        [this] {
-            ++reads;
-            return yearOfErrands();
-        },
-        owner.get());
+    window = std::make_unique<ErrandSearchWindow>(ErrandSearchSource{.readErrands =
+                                                                         [this] {
+                                                                             ++reads;
+                                                                             return yearOfErrands();
+                                                                         },
+                                                                     .fileVersion = [this] { return version; }},
+                                                  clock, owner.get());
 }
 
 void AllMonthsSearchTest::cleanup()
@@ -93,8 +102,16 @@ void AllMonthsSearchTest::followsTyping_data()
     QTest::newRow("one day") << u"買い物"_qs << QStringList{u"2017/04/06 (木)"_qs} << u"1 日見つかりました"_qs;
     QTest::newRow("case counts") << u"haisha"_qs << QStringList() << u"見つかりません"_qs;
     QTest::newRow("exact case") << u"HAISHA"_qs << QStringList{u"2017/05/01 (月)"_qs} << u"1 日見つかりました"_qs;
+    QTest::newRow("full-width Latin") << u"ＨＡＩＳＨＡ"_qs << QStringList{u"2017/05/01 (月)"_qs}
+                                      << u"1 日見つかりました"_qs;
     QTest::newRow("second line") << u"保険証"_qs << QStringList{u"2017/04/05 (水)"_qs} << u"1 日見つかりました"_qs;
-    QTest::newRow("nothing typed") << QString() << QStringList() << QString();
+    QTest::newRow("hiragana finds half-width katakana")
+        << u"ごみ"_qs << QStringList{u"2017/06/01 (木)"_qs} << u"1 日見つかりました"_qs;
+    // What is coming: today first, then the days after it, of any month.
+    QTest::newRow("nothing typed") << QString()
+                                   << QStringList{u"2017/04/06 (木)"_qs, u"2017/05/01 (月)"_qs, u"2017/06/01 (木)"_qs,
+                                                  u"2018/01/01 (月)"_qs}
+                                   << u"これからの用事"_qs;
 }
 
 void AllMonthsSearchTest::followsTyping()
@@ -135,12 +152,45 @@ void AllMonthsSearchTest::enterAndDoubleClickChooseTheDay()
     QCOMPARE(chosen.last().first().toDate(), QDate(2018, 1, 1));
 }
 
-void AllMonthsSearchTest::readsTheFileOncePerSearch()
+void AllMonthsSearchTest::whatIsComingFollowsTheDay()
+{
+    window->searchFor(QString());
+    QCOMPARE(window->countLabel()->text(), u"これからの用事"_qs);
+    QCOMPARE(window->list()->currentIndex().row(), 0);
+    QCOMPARE(column(window->list(), ErrandSearchModel::DateColumn).first(), u"2017/04/06 (木)"_qs);
+
+    clock.turnTo(QDateTime(QDate(2017, 4, 7), QTime(0, 0)));
+    QCOMPARE(column(window->list(), ErrandSearchModel::DateColumn),
+             (QStringList{u"2017/05/01 (月)"_qs, u"2017/06/01 (木)"_qs, u"2018/01/01 (月)"_qs}));
+
+    clock.turnTo(QDateTime(QDate(2018, 1, 2), QTime(0, 0)));
+    QCOMPARE(window->list()->model()->rowCount(), 0);
+    QCOMPARE(window->countLabel()->text(), u"これからの用事はありません"_qs);
+
+    // A text typed searches every month, the past ones too.
+    window->searchField()->insert(u"歯医者"_qs);
+    QCOMPARE(window->list()->model()->rowCount(), 3);
+}
+
+void AllMonthsSearchTest::readsTheFileAgainOnlyWhenItChanged()
 {
     window->searchFor(u"歯"_qs);
     QCOMPARE(reads, 1);
+    // A keystroke scans the errands kept.
     window->searchField()->insert(u"医"_qs);
+    window->searchField()->clear();
+    QCOMPARE(reads, 1);
+
+    // A save changed the file: the next keystroke reads it again.
+    version = FileVersion{.inode = 2};
+    window->searchField()->insert(u"歯"_qs);
     QCOMPARE(reads, 2);
+
+    // Closed, the window lets the errands go; opened again, it reads the file again.
+    window->close();
+    window->searchFor(u"歯医"_qs);
+    QCOMPARE(reads, 3);
+    QCOMPARE(window->list()->model()->rowCount(), 3);
 }
 
 void AllMonthsSearchTest::screenReadersReadTheRows()

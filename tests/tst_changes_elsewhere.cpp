@@ -6,18 +6,26 @@
 // news to A.
 
 #include "errand_fixture.h"
+#include "ui_common/application_title.h"
 #include "window_fixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
 const QString changedElsewhere = QStringLiteral("この日の用事はほかの場所で変更されています。上書きしますか？");
 const QString unsavedQuestion = QStringLiteral("保存されていない変更があります。保存しますか？");
 const QStringList overwriteButtons{QStringLiteral("上書き"), QStringLiteral("読み込み"), QStringLiteral("キャンセル")};
+
+// What the question shows under its text: the errand stored now and the one typed, each labelled.
+QString bothErrands(const QString &stored, const QString &typed)
+{
+    return u"保存されている用事：\n%1\n\n入力した用事：\n%2"_qs.arg(stored, typed);
+}
 
 // June 2026, as both copies show it: it starts on a Monday, so day d is cell d. Comments, another key
 // and other days around the two days the tests change (the 5th, the 7th).
@@ -47,6 +55,9 @@ private slots:
     void saveOverAnotherCopysSaveAsks();
     void questionBeforeOpeningAnotherDay_data();
     void questionBeforeOpeningAnotherDay();
+    void questionShowsBothErrands_data();
+    void questionShowsBothErrands();
+    void reloadedTextIsOneUndoAway();
     void ownSavesAreNoNews();
 
 private:
@@ -190,6 +201,8 @@ void ChangesElsewhereTest::saveOverAnotherCopysSaveAsks()
     QCOMPARE(boxes->texts(), QStringList{changedElsewhere});
     QCOMPARE(boxes->boxes[0].kind, MessageBoxKind::Question);
     QCOMPARE(boxes->boxes[0].buttons, overwriteButtons);
+    QCOMPARE(boxes->boxes[0].caption, applicationTitle());
+    QCOMPARE(boxes->boxes[0].details, bothErrands(u"B の用事"_qs, u"A の書きかけ"_qs));
     QCOMPARE(errandFile->bytes(), stored);
     QCOMPARE(Form2->memoText(), shown);
     QCOMPARE(Form2->lblDay->text(), u"2026/06/05"_qs);
@@ -242,6 +255,78 @@ void ChangesElsewhereTest::questionBeforeOpeningAnotherDay()
     QCOMPARE(errandFile->bytes(), stored);
     QCOMPARE(Form2->lblDay->text(), shownDay);
     QCOMPARE(Form2->memoText(), shown);
+}
+
+void ChangesElsewhereTest::questionShowsBothErrands_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("details");
+
+    QTest::newRow("lines") << u"B の用事\r\n二行目"_qs << u"A の用事\r\n\r\n三行目"_qs
+                           << bothErrands(u"B の用事\n二行目"_qs, u"A の用事\n\n三行目"_qs);
+    QTest::newRow("emptied elsewhere") << QString() << u"A の用事"_qs << bothErrands(u"（なし）"_qs, u"A の用事"_qs);
+    QTest::newRow("emptied here") << u"B の用事"_qs << QString() << bothErrands(u"B の用事"_qs, u"（なし）"_qs);
+    QTest::newRow("markup stays text") << u"<b>B</b> &amp;"_qs << u"A  <br>"_qs
+                                       << bothErrands(u"<b>B</b> &amp;"_qs, u"A  <br>"_qs);
+    QString many;
+    for (int line = 1; line <= 12; ++line)
+        many += u"%1 行目\r\n"_qs.arg(line);
+    QString tenLines;
+    for (int line = 1; line <= 10; ++line)
+        tenLines += u"%1 行目\n"_qs.arg(line);
+    tenLines.chop(1);
+    QTest::newRow("a long one, its first lines") << many << u"A"_qs << bothErrands(tenLines + u"…"_qs, u"A"_qs);
+    QTest::newRow("a long line, its beginning")
+        << QString(500, u'あ') << u"A"_qs << bothErrands(QString(400, u'あ') + u"…"_qs, u"A"_qs);
+}
+
+void ChangesElsewhereTest::questionShowsBothErrands()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, details);
+
+    mainWindow->PanelTitleClick(mainWindow->DayPanels[5]);
+    Form2->setMemoText(typed);
+    copyB->errands.save(u"20260605"_qs, stored);
+    Form2->Button2->click();
+    QCOMPARE(boxes->texts(), QStringList{changedElsewhere});
+    QCOMPARE(boxes->boxes[0].buttons, overwriteButtons);
+    QCOMPARE(boxes->boxes[0].details, details);
+}
+
+void ChangesElsewhereTest::reloadedTextIsOneUndoAway()
+{
+    mainWindow->PanelTitleClick(mainWindow->DayPanels[5]);
+    QTest::keyClick(Form2->Memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(Form2->Memo, u" and six"_qs);
+    QCOMPARE(Form2->memoText(), u"five and six"_qs);
+    copyB->errands.save(u"20260605"_qs, u"B の用事\r\n二行目"_qs);
+
+    boxes->questionAnswer = MessageBoxAnswer::No; // 読み込み
+    Form2->Button2->click();
+    QCOMPARE(boxes->texts(), QStringList{changedElsewhere});
+    QCOMPARE(Form2->memoText(), u"B の用事\r\n二行目"_qs);
+    QVERIFY(!Form2->hasUnsavedText());
+    QVERIFY(!Form2->Memo->document()->isModified());
+
+    // Ctrl+Z brings back what was typed, unsaved; a redo the stored errand, saved.
+    QTest::keyClick(Form2->Memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Form2->memoText(), u"five and six"_qs);
+    QVERIFY(Form2->hasUnsavedText());
+    QVERIFY(Form2->Memo->document()->isModified());
+    Form2->Memo->redo();
+    QCOMPARE(Form2->memoText(), u"B の用事\r\n二行目"_qs);
+    QVERIFY(!Form2->hasUnsavedText());
+    QVERIFY(!Form2->Memo->document()->isModified());
+
+    // The typed text back and saved: over the errand read, with nothing asked.
+    QTest::keyClick(Form2->Memo, Qt::Key_Z, Qt::ControlModifier);
+    boxes->boxes.clear();
+    Form2->Button2->click();
+    QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(errandFile->bytes(), withFifth("five and six"));
 }
 
 void ChangesElsewhereTest::ownSavesAreNoNews()

@@ -21,6 +21,8 @@ private slots:
     void aChosenDayOpensInItsMonth_data();
     void aChosenDayOpensInItsMonth();
     void aHundredYears();
+    void emptyTextListsWhatIsComing();
+    void savesWhileOpenAreFound();
     void exportWritesEveryErrand();
 
 private:
@@ -140,6 +142,41 @@ void EveryMonthSearchTest::aHundredYears()
         fridays += day.dayOfWeek() == Qt::Friday;
     QCOMPARE(results()->list()->model()->rowCount(), fridays);
     QCOMPARE(results()->list()->model()->index(0, 0).data().toString(), u"1927/05/13 (金)"_qs);
+}
+
+void EveryMonthSearchTest::emptyTextListsWhatIsComing()
+{
+    program->errands.save(u"20270105"_qs, u"ゴミの日"_qs);
+    program->errands.save(u"20261215"_qs, u"昨日のゴミ"_qs);
+    mainWindow->edtSearch->clear();
+    QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(results()->countLabel()->text(), u"これからの用事"_qs);
+    const QAbstractItemModel *list = results()->list()->model();
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->index(0, 0).data().toString(), u"2026/12/16 (水)"_qs); // today
+    QCOMPARE(list->index(1, 0).data().toString(), u"2027/01/05 (火)"_qs);
+    // Typing searches every month, folded: the past too, and what was written in either kana.
+    results()->searchField()->insert(u"ごみ"_qs); // as an input method commits it
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->index(0, 0).data().toString(), u"2026/12/15 (火)"_qs);
+}
+
+void EveryMonthSearchTest::savesWhileOpenAreFound()
+{
+    mainWindow->edtSearch->setText(u"歯医者"_qs);
+    QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(results()->countLabel()->text(), u"2 日見つかりました"_qs);
+
+    // The editor saves today's errand while the results are open; the next keystroke finds it.
+    mainWindow->PanelTitleClick(mainWindow->DayPanels[17]);
+    QCOMPARE(Form2->lblDay->text(), u"2026/12/16"_qs);
+    Form2->setMemoText(u"買い物のあと歯医者"_qs);
+    Form2->Button2->click();
+    QVERIFY(boxes->boxes.isEmpty());
+    QTest::keyClick(results()->searchField(), Qt::Key_Backspace);
+    results()->searchField()->insert(u"者"_qs);
+    QCOMPARE(results()->countLabel()->text(), u"3 日見つかりました"_qs);
+    QCOMPARE(results()->list()->model()->index(2, 0).data().toString(), u"2026/12/16 (水)"_qs);
 }
 
 void EveryMonthSearchTest::exportWritesEveryErrand()

@@ -8,10 +8,15 @@
 #include <QWidget>
 
 MessageBoxAnswer MessageBoxes::show(MessageBoxKind kind, const QString &caption, const QString &text,
-                                    const QuestionButtons &buttons)
+                                    const QuestionButtons &buttons, const QString &details)
 {
     const QMessageBox::Icon icon = kind == MessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    // The details may hold whatever a user typed: escaped, so that nothing in them reads as markup, and
+    // with their spaces and line breaks kept.
+    if (!details.isEmpty())
+        box.setInformativeText(
+            QStringLiteral("<div style=\"white-space:pre-wrap\">%1</div>").arg(details.toHtmlEscaped()));
     // A box raised while its window is hidden (the countdown's announcement) still has to be seen.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (kind != MessageBoxKind::Question) {
@@ -35,15 +40,15 @@ MessageBoxAnswer MessageBoxes::show(MessageBoxKind kind, const QString &caption,
 
 void MessageBoxes::showMessageBox(MessageBoxKind kind, const QString &text)
 {
-    show(kind, applicationTitle(), text, {});
+    show(kind, applicationTitle(), text, {}, {});
 }
 
 MessageBoxAnswer MessageBoxes::askYesNoCancel(const QString &text)
 {
-    return show(MessageBoxKind::Question, applicationTitle(), text, {});
+    return show(MessageBoxKind::Question, applicationTitle(), text, {}, {});
 }
 
-MessageBoxAnswer MessageBoxes::askQuestion(const QString &text, const QuestionButtons &buttons)
+MessageBoxAnswer MessageBoxes::askQuestion(const QString &text, const QuestionButtons &buttons, const QString &details)
 {
-    return show(MessageBoxKind::Question, applicationTitle(), text, buttons);
+    return show(MessageBoxKind::Question, applicationTitle(), text, buttons, details);
 }

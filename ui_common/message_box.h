@@ -32,11 +32,15 @@ public:
     MessageBoxAnswer askYesNoCancel(const QString &text);
 
     // Asks a question with three buttons of the given captions, answered as QuestionButtons says.
-    MessageBoxAnswer askQuestion(const QString &text, const QuestionButtons &buttons);
+    // `details`, plain text where given, is shown under the question as it is written (line breaks
+    // "\n"): what the user needs to see to answer.
+    MessageBoxAnswer askQuestion(const QString &text, const QuestionButtons &buttons,
+                                 const QString &details = QString());
 
 protected:
     // Shows one box and waits for its answer (Ok for a box that only informs). `buttons` are the
-    // captions of a Question's buttons; other boxes have OK alone.
+    // captions of a Question's buttons; other boxes have OK alone. `details` is empty, or plain text
+    // shown under `text`.
     virtual MessageBoxAnswer show(MessageBoxKind kind, const QString &caption, const QString &text,
-                                  const QuestionButtons &buttons);
+                                  const QuestionButtons &buttons, const QString &details);
 };
