@@ -41,7 +41,8 @@ constexpr int runs = 5;
 
 class PrintedBoxes : public MessageBoxes {
 protected:
-    MessageBoxAnswer show(MessageBoxKind, const QString &, const QString &text, const QuestionButtons &) override
+    MessageBoxAnswer show(MessageBoxKind, const QString &, const QString &text, const QuestionButtons &,
+                          const QString &) override
     {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
         return MessageBoxAnswer::Ok;
