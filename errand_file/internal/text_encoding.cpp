@@ -172,7 +172,7 @@ void TextEncoding::Detection::add(QByteArrayView piece)
 {
     if (start_.size() < 3)
         start_.append(piece.first(std::min<qsizetype>(piece.size(), 3 - start_.size())));
-    if (!validUtf8_)
+    if (!validUtf8_ || decided())
         return;
     if (utf8Cut_.isEmpty() && cp932Cut_.isEmpty() && isAscii(piece))
         return; // ASCII is itself in either reading
