@@ -843,8 +843,8 @@ void ErrandFileTest::saveRefusedThatWouldPassTheSizeLimit()
     markWrittenLongAgo(folder.path);
     ReadBuffer buffer;
     try {
-        saveAtomically(folder.native, buffer, [](const QByteArray &current) {
-            return FileSplice{current, current.size(), 0, QByteArray("\n")};
+        saveAtomically(folder.native, buffer, [](const FileSnapshot &current) {
+            return FileSplice{current.bytes, current.bytes.size(), 0, QByteArray("\n")};
         });
         QFAIL("the save was not refused");
     } catch (const AppError &error) {
@@ -909,8 +909,8 @@ void ErrandFileTest::saveRefusedWhileAnotherProcessHoldsTheLock()
     try {
         saveAtomically(
             folder.native, buffer,
-            [](const QByteArray &current) {
-                return FileSplice{current, 0, 0, QByteArray("; saved\r\n")};
+            [](const FileSnapshot &current) {
+                return FileSplice{current.bytes, 0, 0, QByteArray("; saved\r\n")};
             },
             SaveOptions{std::chrono::milliseconds(100)});
     } catch (const AppError &error) {
@@ -1119,10 +1119,10 @@ void ErrandFileTest::saveStartsOverWhenTheFileChangesMeanwhile()
     const QByteArray rewritten = fixture(QStringLiteral("utf8.appended.ini"));
     int edits = 0;
     ReadBuffer buffer;
-    saveAtomically(folder.native, buffer, [&](const QByteArray &current) {
+    saveAtomically(folder.native, buffer, [&](const FileSnapshot &current) {
         if (edits++ == 0)
             writeBytes(folder.path, rewritten);
-        return FileSplice{current, current.size(), 0, QByteArray("[x]\r\nYouzi=y\r\n")};
+        return FileSplice{current.bytes, current.bytes.size(), 0, QByteArray("[x]\r\nYouzi=y\r\n")};
     });
     QCOMPARE(edits, 2);
     QCOMPARE(fileBytes(folder.path), rewritten + "[x]\r\nYouzi=y\r\n");
@@ -1135,10 +1135,10 @@ void ErrandFileTest::saveRefusedWhenTheFileKeepsChanging()
     QByteArray other = "[other]\r\n";
     ReadBuffer buffer;
     try {
-        saveAtomically(folder.native, buffer, [&](const QByteArray &current) {
+        saveAtomically(folder.native, buffer, [&](const FileSnapshot &current) {
             other += "Youzi=x\r\n";
             writeBytes(folder.path, other);
-            return FileSplice{current, 0, 0, QByteArray("; saved\r\n")};
+            return FileSplice{current.bytes, 0, 0, QByteArray("; saved\r\n")};
         });
         QFAIL("the save was not refused");
     } catch (const AppError &error) {

@@ -410,15 +410,23 @@ std::optional<FileSplice> IniDocument::spliceFor(Text text, QStringView section,
 
 FileSplice IniDocument::withValue(QStringView section, QStringView key, QStringView value) const
 {
+    return edited(section, key, value).splice;
+}
+
+IniDocument::Edit IniDocument::edited(QStringView section, QStringView key, QStringView value) const
+{
     const std::optional<FileSplice> splice = withText([&](auto text) { return spliceFor(text, section, key, value); });
-    // The edit's joins follow an ASCII byte or come before a line break, so no character spans one.
-    if (splice && TextEncoding::of(splice->pieces()).kind() == encoding_.kind())
-        return *splice;
+    // A byte order mark decides for good, and an edit comes after it. Else the file's bytes decide, and
+    // are checked to decide as before; the edit's joins follow an ASCII byte or come before a line
+    // break, so no character spans one.
+    const bool marked = !encoding_.byteOrderMark().isEmpty();
+    if (splice && (marked || TextEncoding::of(splice->pieces()).kind() == encoding_.kind()))
+        return {*splice, encoding_};
     // Only a CP932 file or a UTF-8 file without a byte order mark gets here: their encoding is decided
     // by their bytes, which the edit would change. A byte order mark decides for good.
     if (encoding_.kind() == TextEncoding::Kind::Utf8)
         return IniDocument(TextEncoding(TextEncoding::Kind::Utf8WithBom).byteOrderMark() + bytes_)
-            .withValue(section, key, value);
+            .edited(section, key, value);
     Q_ASSERT(encoding_.kind() == TextEncoding::Kind::Cp932);
     // Rewritten whole, the file must say in UTF-16 all it said in CP932: bytes that are no character
     // would become stand-ins in days the save never touched.
@@ -426,5 +434,5 @@ FileSplice IniDocument::withValue(QStringView section, QStringView key, QStringV
     if (!whole)
         throw SaveRefusal(SaveRefusal::Reason::NotFaithfullyConvertible);
     const TextEncoding utf16(TextEncoding::Kind::Utf16Le);
-    return IniDocument(utf16.byteOrderMark() + *utf16.encode(*whole)).withValue(section, key, value);
+    return IniDocument(utf16.byteOrderMark() + *utf16.encode(*whole)).edited(section, key, value);
 }
