@@ -136,6 +136,8 @@ private:
     // Calls `work` with the text as a QByteArrayView (one-byte encodings) or a QStringView (UTF-16).
     template <typename Work> auto withText(Work &&work) const;
 
+    // Whether the file that `splice` of this document gives decides the same encoding as this one.
+    bool keepsTheEncoding(const FileSplice &splice) const;
     void findLineBreak();
     QString decoded(qsizetype begin, qsizetype end) const;
     qsizetype byteOffset(qsizetype unit) const;
