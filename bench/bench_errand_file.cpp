@@ -5,13 +5,17 @@
 //
 // - Save a day against the durable floor: the irreducible steps of any safe save of the file with no
 //   parsing (the same flock, read the whole file, write the same bytes to a temporary file,
-//   fdatasync, rename, fsync the folder), on a copy of the file in the same folder. Target: save / floor <= 1.35 at 10,
-//   100 and 300 years, in both encodings.
+//   fdatasync, rename, fsync the folder), on a copy of the file in the same folder. Judged in processor
+//   time (user and system, of the process), which the disk's and the other programs' moods leave alone;
+//   wall time printed beside it. Target: save / floor <= 1.35 at 10, 100 and 300 years, in both
+//   encodings.
 // - Open a day and a search (41 days on one open), against reading the file's bytes (printed, no
 //   target) and against QSettings (IniFormat) on a copy of the same bytes changed since its last
 //   read. Target: at least 6x faster than QSettings at 10 and 100 years, in both encodings.
 // - Growth: open, search and save cost in proportion to the file: a 300-year file at most 3.5x a
-//   100-year one, in each encoding and in each of three runs, the two sizes alternating in each.
+//   100-year one in processor time, in each encoding and in each of three runs, the two sizes
+//   alternating in each; wall time printed beside it. Each file has its reader, as the program has one
+//   for its file.
 // - Names that differ only in characters other than ASCII (40 000 sections): opening a day stays
 //   within the same multiple of the read as for dates.
 // Prints each figure with its target and "met" or "NOT MET"; asserts nothing.
@@ -29,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -83,25 +88,39 @@ double median(std::vector<qint64> nanoseconds)
     return double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
 }
 
-qint64 timed(const std::function<void()> &run)
+// The processor time of the process so far (user and system, all its threads), in nanoseconds.
+qint64 processorTime()
 {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed();
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Runs the candidates in turn, `repetitions` rounds; the median milliseconds of each.
-std::vector<double> alternating(int repetitions, const std::vector<std::function<void(int)>> &candidates)
+// What a run took, in milliseconds: on the wall clock, and of the processor.
+struct Cost {
+    double wall = 0;
+    double processor = 0;
+};
+
+// Runs the candidates in turn, `repetitions` rounds; the median cost of each, the wall's and the
+// processor's taken apart.
+std::vector<Cost> alternating(int repetitions, const std::vector<std::function<void(int)>> &candidates)
 {
-    std::vector<std::vector<qint64>> times(candidates.size());
+    std::vector<std::vector<qint64>> wall(candidates.size());
+    std::vector<std::vector<qint64>> processor(candidates.size());
     for (int i = 0; i < repetitions; ++i) {
-        for (size_t c = 0; c < candidates.size(); ++c)
-            times[c].push_back(timed([&] { candidates[c](i); }));
+        for (size_t c = 0; c < candidates.size(); ++c) {
+            QElapsedTimer timer;
+            const qint64 processorBefore = processorTime();
+            timer.start();
+            candidates[c](i);
+            wall[c].push_back(timer.nsecsElapsed());
+            processor[c].push_back(processorTime() - processorBefore);
+        }
     }
-    std::vector<double> medians;
-    for (const auto &t : times)
-        medians.push_back(median(t));
+    std::vector<Cost> medians;
+    for (size_t c = 0; c < candidates.size(); ++c)
+        medians.push_back({median(wall[c]), median(processor[c])});
     return medians;
 }
 
@@ -162,8 +181,8 @@ struct Figures {
     double read = 0;
     double open = 0;
     double search = 0;
-    double save = 0;
-    double floor = 0;
+    Cost save;
+    Cost floor;
 };
 
 const char *verdict(bool met)
@@ -189,7 +208,7 @@ Figures measure(const char *encoding, int years, bool withQSettings, Toucher &to
 
     Figures figures;
     figures.bytes = double(bytes.size());
-    const std::vector<double> reading =
+    const std::vector<Cost> reading =
         alternating(repetitions, {[&](int) { readBytes(path, floorBuffer); },
                                   [&](int i) {
                                       if (ErrandFile(native, buffer).read(day(i), youzi).isEmpty())
@@ -204,15 +223,15 @@ Figures measure(const char *encoding, int years, bool withQSettings, Toucher &to
                                           gridDays.append(dayKey(gridStart.addDays(cell)));
                                       ErrandFile(native, buffer).read(gridDays, youzi);
                                   }});
-    figures.read = reading[0];
-    figures.open = reading[1];
-    figures.search = reading[2];
+    figures.read = reading[0].wall;
+    figures.open = reading[1].wall;
+    figures.search = reading[2].wall;
     // The floor saves a copy of its own in the same folder: a save waits for a file that another program
     // wrote an instant before to settle (errand_file/atomic_file_save.h), and the floor is to price what
     // a save does itself.
     const QString floorPath = folder.filePath(QStringLiteral("floor.INI"));
     writeFile(floorPath, bytes);
-    const std::vector<double> saving =
+    const std::vector<Cost> saving =
         alternating(repetitions, {[&](int i) { ErrandFile(native, buffer).write(day(i), youzi, errandOf(i) + u'。'); },
                                   [&](int) { durableFloor(floorPath, folder.path(), floorBuffer); }});
     figures.save = saving[0];
@@ -220,17 +239,18 @@ Figures measure(const char *encoding, int years, bool withQSettings, Toucher &to
 
     std::printf("%s, %d years (%d sections, %.1f MB): reading the bytes %.2f ms\n", encoding, years, days,
                 figures.bytes / 1e6, figures.read);
-    const double saveRatio = figures.save / figures.floor;
-    std::printf("  save a day          %8.2f ms = %.2fx the durable floor (%.2f ms)", figures.save, saveRatio,
-                figures.floor);
+    const double saveRatio = figures.save.processor / figures.floor.processor;
+    std::printf("  save a day          %8.2f ms of processor = %.2fx the durable floor's (%.2f ms)",
+                figures.save.processor, saveRatio, figures.floor.processor);
     if (years >= 10)
         std::printf("; target <= 1.35 %s", verdict(saveRatio <= 1.35));
-    std::printf("\n");
+    std::printf("\n                      wall %.2f ms = %.2fx the floor's (%.2f ms)\n", figures.save.wall,
+                figures.save.wall / figures.floor.wall, figures.floor.wall);
     if (withQSettings) {
         // The same bytes, in a file of its own that the saves above have not touched.
         const QString copy = folder.filePath(QStringLiteral("qsettings.ini"));
         writeFile(copy, bytes);
-        const std::vector<double> qsettings =
+        const std::vector<Cost> qsettings =
             alternating(repetitions, {[&](int i) {
                                           toucher.touch(copy);
                                           QSettings settings(copy, QSettings::IniFormat);
@@ -252,8 +272,8 @@ Figures measure(const char *encoding, int years, bool withQSettings, Toucher &to
                 std::printf("; target >= 6x %s", verdict(theirs / ours >= 6));
             std::printf("\n");
         };
-        line("open a day", figures.open, qsettings[0]);
-        line("search, 41 days", figures.search, qsettings[1]);
+        line("open a day", figures.open, qsettings[0].wall);
+        line("search, 41 days", figures.search, qsettings[1].wall);
     } else {
         std::printf("  open a day          %8.2f ms = %.2fx the read\n", figures.open, figures.open / figures.read);
         std::printf("  search, 41 days     %8.2f ms = %.2fx the read\n", figures.search, figures.search / figures.read);
@@ -276,7 +296,7 @@ void hostileNames()
     const QByteArray native = QFile::encodeName(path);
     ReadBuffer buffer;
     ReadBuffer floorBuffer;
-    const std::vector<double> times = alternating(
+    const std::vector<Cost> times = alternating(
         11, {[&](int) { readBytes(path, floorBuffer); },
              [&](int i) { ErrandFile(native, buffer).read(QStringLiteral("予定%1あ").arg(QChar(0x4E00 + i)), youzi); },
              [&](int i) {
@@ -285,7 +305,8 @@ void hostileNames()
              }});
     std::printf("Names that differ only in other characters than ASCII (%d sections, %.1f MB):\n"
                 "  open a day %.2f ms = %.2fx the read (%.2f ms); save %.2f ms\n",
-                sections, double(text.toUtf8().size()) / 1e6, times[1], times[1] / times[0], times[0], times[2]);
+                sections, double(text.toUtf8().size()) / 1e6, times[1].wall, times[1].wall / times[0].wall,
+                times[0].wall, times[2].wall);
 }
 
 struct Growth {
@@ -308,6 +329,7 @@ Growth growthRun(int run, const char *encoding, const QByteArray &hundredYears, 
         QString path;
         QByteArray native;
         int days;
+        ReadBuffer buffer; // as the program keeps one for its file
     } files[2];
     const QByteArray *contents[2] = {&hundredYears, &threeHundredYears};
     const int years[2] = {100, 300};
@@ -318,34 +340,41 @@ Growth growthRun(int run, const char *encoding, const QByteArray &hundredYears, 
         files[f].native = QFile::encodeName(files[f].path);
         files[f].days = int(firstDay.daysTo(firstDay.addYears(years[f])));
     }
-    ReadBuffer buffer;
     const auto day = [&](const Sized &file, int i) {
         return dayKey(firstDay.addDays((file.days / 2 + 97 * i) % file.days));
     };
-    const auto open = [&](const Sized &file) {
+    const auto open = [&](Sized &file) {
         return [&](int i) {
-            if (ErrandFile(file.native, buffer).read(day(file, i), youzi).isEmpty())
+            if (ErrandFile(file.native, file.buffer).read(day(file, i), youzi).isEmpty())
                 qFatal("day not found");
         };
     };
-    const auto search = [&](const Sized &file) {
+    const auto search = [&](Sized &file) {
         return [&](int i) {
             const QDate gridStart = firstDay.addDays((file.days / 3 + 31 * i) % (file.days - 42));
             QStringList gridDays;
             for (int cell = 0; cell < 41; ++cell)
                 gridDays.append(dayKey(gridStart.addDays(cell)));
-            ErrandFile(file.native, buffer).read(gridDays, youzi);
+            ErrandFile(file.native, file.buffer).read(gridDays, youzi);
         };
     };
-    const auto save = [&](const Sized &file) {
-        return [&](int i) { ErrandFile(file.native, buffer).write(day(file, i), youzi, errandOf(i) + u'。'); };
+    const auto save = [&](Sized &file) {
+        return [&](int i) { ErrandFile(file.native, file.buffer).write(day(file, i), youzi, errandOf(i) + u'。'); };
     };
-    const std::vector<double> t = alternating(
+    const std::vector<Cost> t = alternating(
         21, {open(files[0]), open(files[1]), search(files[0]), search(files[1]), save(files[0]), save(files[1])});
-    const Growth growth{t[1] / t[0], t[3] / t[2], t[5] / t[4]};
-    std::printf("  run %d, %-5s  open %6.2f -> %6.2f ms: %.2fx   search %6.2f -> %6.2f ms: %.2fx   save %6.2f -> "
-                "%6.2f ms: %.2fx\n",
-                run + 1, encoding, t[0], t[1], growth.open, t[2], t[3], growth.search, t[4], t[5], growth.save);
+    const Growth growth{t[1].processor / t[0].processor, t[3].processor / t[2].processor,
+                        t[5].processor / t[4].processor};
+    // Processor time, then the wall's growth.
+    const auto figure = [&](const char *what, size_t hundred, double grown) {
+        std::printf("   %s %6.2f -> %6.2f ms: %.2fx (wall %.2fx)", what, t[hundred].processor, t[hundred + 1].processor,
+                    grown, t[hundred + 1].wall / t[hundred].wall);
+    };
+    std::printf("  run %d, %-5s", run + 1, encoding);
+    figure("open", 0, growth.open);
+    figure("search", 2, growth.search);
+    figure("save", 4, growth.save);
+    std::printf("\n");
     std::fflush(stdout);
     return growth;
 }
@@ -362,8 +391,8 @@ int main()
 
     const QString hundredYears = errandFileText(int(firstDay.daysTo(firstDay.addYears(100))));
     const QString threeHundredYears = errandFileText(int(firstDay.daysTo(firstDay.addYears(300))));
-    std::printf("Growth: the cost of 300 years over the cost of 100 years (the file is 3.0x; target <= 3.5x in "
-                "each run), the two sizes alternating:\n");
+    std::printf("Growth: the processor time of 300 years over that of 100 years (the file is 3.0x; target <= 3.5x "
+                "in each run), the two sizes alternating:\n");
     std::map<QByteArray, std::vector<Growth>> runs;
     for (int run = 0; run < 3; ++run) {
         for (const char *encoding : {"UTF-8", "CP932"})

@@ -30,9 +30,7 @@ using namespace std::chrono_literals;
 
 constexpr int saveAttempts = 5;
 constexpr int maximumLinkDepth = 40;
-// How long another program's write into the file may go on after it began, when it stamped the file's
-// times.
-constexpr auto settleTime = 100ms;
+constexpr auto settleTime = FileVersion::settleTime;
 
 QByteArray absolutePath(const QByteArray &path)
 {
@@ -75,14 +73,6 @@ std::chrono::nanoseconds sinceEpoch(const timespec &time)
     return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
 }
 
-// The clock that stamps the times of files.
-std::chrono::nanoseconds fileClockNow()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return sinceEpoch(now);
-}
-
 // Whether the bytes a save read had stopped changing. Another program that rewrites the file in place
 // stamps its times as its write begins, and the write may go on for a while (its pages coming slowly
 // from a mapped file, say, or written in parts): meanwhile a read sees a mix of the old and the new
@@ -91,12 +81,12 @@ std::chrono::nanoseconds fileClockNow()
 // are still the same. A write stamps both times at once, so a file whose inode changed after its
 // content (as a save's rename changes the file it puts in place) holds no write that was still
 // going on then, and stands at once; so does a file that nobody wrote lately.
-bool stoppedChanging(const FileSnapshot &current, const QByteArray &target, std::chrono::nanoseconds readBegan)
+bool stoppedChanging(const FileSnapshot &current, const QByteArray &target)
 {
     const std::chrono::nanoseconds modified = sinceEpoch(current.version.modified);
     if (sinceEpoch(current.version.changed) > modified)
         return true;
-    const std::chrono::nanoseconds age = readBegan - modified;
+    const std::chrono::nanoseconds age = sinceEpoch(current.readBegan) - modified;
     if (age >= settleTime)
         return true;
     // A time ahead of the clock (one set back, another machine's) tells nothing, but a write still
@@ -105,11 +95,28 @@ bool stoppedChanging(const FileSnapshot &current, const QByteArray &target, std:
     return current.stillHolds(target);
 }
 
-// Returns false when another program changed the file meanwhile; nothing was saved then.
-bool trySave(const QByteArray &target, const FolderLock &lock, ReadBuffer &buffer,
-             const std::function<FileSplice(QByteArray)> &edit)
+// The version of the file that a save just renamed into place at `target`, when it is still the file
+// written (the same inode, size and modification time) and its version speaks for the bytes written
+// (FileVersion::settledAt), as it does once its rename came after its last write.
+std::optional<FileVersion> versionPutInPlace(const QByteArray &target, const FileVersion &written)
 {
-    const std::chrono::nanoseconds readBegan = fileClockNow();
+    struct stat status;
+    if (::stat(target.constData(), &status) != 0)
+        return std::nullopt;
+    const FileVersion now = FileVersion::of(status);
+    timespec knownSince{};
+    ::clock_gettime(CLOCK_REALTIME, &knownSince);
+    if (now.device != written.device || now.inode != written.inode || now.size != written.size ||
+        sinceEpoch(now.modified) != sinceEpoch(written.modified) || !now.settledAt(knownSince))
+        return std::nullopt;
+    return now;
+}
+
+// Returns false when another program changed the file meanwhile; nothing was saved then. `saved` gets
+// the version of the file put in place, when versionPutInPlace() tells it.
+bool trySave(const QByteArray &target, const FolderLock &lock, ReadBuffer &buffer,
+             const std::function<FileSplice(const FileSnapshot &)> &edit, std::optional<FileVersion> &saved)
+{
     const FileSnapshot current = FileSnapshot::take(target, buffer);
     switch (current.outcome) {
     case FileSnapshot::Outcome::Read:
@@ -132,11 +139,11 @@ bool trySave(const QByteArray &target, const FolderLock &lock, ReadBuffer &buffe
     case FileSnapshot::Outcome::Unreadable:
         throw SaveRefusal(current.error == ENOTDIR ? Reason::MissingFolder : Reason::Unreadable);
     }
-    if (current.outcome == FileSnapshot::Outcome::Read && !stoppedChanging(current, target, readBegan))
+    if (current.outcome == FileSnapshot::Outcome::Read && !stoppedChanging(current, target))
         return false;
 
-    const FileSplice saved = edit(current.bytes);
-    if (sizeOf(saved) > FileSnapshot::maximumSize)
+    const FileSplice edited = edit(current);
+    if (sizeOf(edited) > FileSnapshot::maximumSize)
         throw SaveRefusal(Reason::ResultTooLarge);
     const bool existing = current.outcome == FileSnapshot::Outcome::Read;
     // A new file gets the permissions any new file gets (0666 less the umask or the folder's default
@@ -144,19 +151,23 @@ bool trySave(const QByteArray &target, const FolderLock &lock, ReadBuffer &buffe
     TemporaryFile temporary(lock.fd(), fileNameOf(target), existing ? 0600 : 0666);
     if (existing)
         temporary.takeAttributesOf(current);
-    for (const QByteArrayView piece : saved.pieces())
+    for (const QByteArrayView piece : edited.pieces())
         temporary.write(piece);
     temporary.flushAndClose();
-    if (!current.stillHolds(target))
+    // A version that speaks for the bytes read still does: any change since would show in it. Any
+    // other file is read again and compared.
+    if (!(current.settled() ? current.stillOfItsVersion(target) : current.stillHolds(target)))
         return false;
     temporary.renameTo(fileNameOf(target));
+    saved = versionPutInPlace(target, temporary.flushedVersion());
     return true;
 }
 
 } // namespace
 
-void saveAtomically(const QByteArray &path, ReadBuffer &buffer,
-                    const std::function<FileSplice(QByteArray current)> &edit, const SaveOptions &options)
+std::optional<FileVersion> saveAtomically(const QByteArray &path, ReadBuffer &buffer,
+                                          const std::function<FileSplice(const FileSnapshot &current)> &edit,
+                                          const SaveOptions &options)
 {
     QByteArray shownPath = path;
     try {
@@ -167,11 +178,12 @@ void saveAtomically(const QByteArray &path, ReadBuffer &buffer,
         const FolderLock lock(folderOf(target), options.lockWait);
         TemporaryFile::removeLeftovers(lock.fd(), fileNameOf(target));
         for (int attempt = 0; attempt < saveAttempts; ++attempt) {
-            if (trySave(target, lock, buffer, edit)) {
+            std::optional<FileVersion> saved;
+            if (trySave(target, lock, buffer, edit, saved)) {
                 // Makes the rename durable. Some file systems cannot flush a folder; the new content
                 // is in place by then, so this is done as well as the system allows.
                 ::fsync(lock.fd());
-                return;
+                return saved;
             }
         }
         throw SaveRefusal(Reason::KeptChanging);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "errand_file/file_snapshot.h"
 #include "errand_file/internal/file_splice.h"
 
 #include <QByteArray>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class ReadBuffer;
 
@@ -31,17 +33,20 @@ struct SaveOptions {
 // written in place less than 100 ms before the save read them may still be changing, and are read
 // again once those 100 ms have passed, the save going on only when they are the same then (a file
 // another save put in place, whose rename came after its last write, is taken at once). Just before
-// the rename, the file is read again and compared byte for byte with what the save read; when another
+// the rename, the save makes sure the file still holds what it read: by its version where that speaks
+// for its bytes (FileVersion::settledAt), else read again and compared byte for byte; when another
 // program changed it meanwhile, the save starts over, a few times at most.
 //
-// `edit` gets the current bytes (empty for a file that does not exist yet) and returns the new
-// content. The file is read into `buffer`. Every refusal throws
+// `edit` gets the file as read (its bytes empty for a file that does not exist yet) and returns the
+// new content. The file is read into `buffer`. Returns the version of the file the save put in
+// place, when it speaks for the bytes saved (nullopt when the system cannot tell). Every refusal throws
 // AppError("<full path> に書き込めません.\n<reason>") and leaves the file as it was; the path is shown
 // decoded as the system's file names are. A file that exists but cannot be read whole (not a regular
 // file, above 1 GiB, unreadable) is refused, never taken for an empty one, and so is a new content
 // above 1 GiB, which could not be read back.
-void saveAtomically(const QByteArray &path, ReadBuffer &buffer,
-                    const std::function<FileSplice(QByteArray current)> &edit, const SaveOptions &options = {});
+std::optional<FileVersion> saveAtomically(const QByteArray &path, ReadBuffer &buffer,
+                                          const std::function<FileSplice(const FileSnapshot &current)> &edit,
+                                          const SaveOptions &options = {});
 
 // A write past the process's file-size limit (RLIMIT_FSIZE) raises SIGXFSZ, which would end the
 // program and lose the text being edited; ignored, the write fails and the save is refused as for a

@@ -96,9 +96,7 @@ std::optional<QList<std::pair<QString, QString>>> ErrandFile::readAllSteadily(co
 
 void ErrandFile::write(const QString &section, const QString &key, const QString &value)
 {
-    saveAtomically(path_, buffer_, [&](QByteArray current) {
-        return IniDocument(std::move(current)).withValue(section, key, StoredValue::fromErrand(value));
-    });
+    writeMany({{section, value}}, key, {});
 }
 
 bool ErrandFile::writeIfStill(const QString &section, const QString &key, const QString &expected, const QString &value)
@@ -137,21 +135,34 @@ void ErrandFile::writeMany(const QList<std::pair<QString, QString>> &sectionValu
 {
     if (sectionValues.isEmpty())
         return;
-    saveAtomically(path_, buffer_, [&](QByteArray current) {
-        std::optional<IniDocument> document(std::in_place, std::move(current));
+    std::optional<TextEncoding> savedIn;
+    const std::optional<FileVersion> saved = saveAtomically(path_, buffer_, [&](const FileSnapshot &current) {
+        // Read before and unchanged since, the file's encoding is known; else its bytes decide it.
+        std::optional<IniDocument> document;
+        const std::optional<TextEncoding> known =
+            current.outcome == FileSnapshot::Outcome::Read ? buffer_.knownEncoding().of(current.version) : std::nullopt;
+        if (known)
+            document.emplace(current.bytes, *known, true);
+        else
+            document.emplace(current.bytes);
         if (check)
             check(*document);
         // Each value is spliced into the bytes the one before it left; the last splice is the save's.
-        for (qsizetype i = 0; i + 1 < sectionValues.size(); ++i) {
+        for (qsizetype i = 0;; ++i) {
             const auto &[section, value] = sectionValues[i];
-            const FileSplice splice = document->withValue(section, key, StoredValue::fromErrand(value));
+            IniDocument::Edit edit = document->edited(section, key, StoredValue::fromErrand(value));
+            if (i + 1 == sectionValues.size()) {
+                savedIn = edit.encoding;
+                return edit.splice;
+            }
             QByteArray next;
-            next.reserve(splice.base.size() - splice.removed + splice.inserted.size());
-            for (const QByteArrayView piece : splice.pieces())
+            next.reserve(edit.splice.base.size() - edit.splice.removed + edit.splice.inserted.size());
+            for (const QByteArrayView piece : edit.splice.pieces())
                 next.append(piece);
-            document.emplace(std::move(next));
+            document.emplace(std::move(next), edit.encoding, true);
         }
-        const auto &[section, value] = sectionValues.last();
-        return document->withValue(section, key, StoredValue::fromErrand(value));
     });
+    // The encoding the last splice was checked in is the saved file's: the next read need not decide it.
+    if (saved && savedIn)
+        buffer_.knownEncoding().remember(*saved, *savedIn);
 }

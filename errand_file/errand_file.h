@@ -83,8 +83,8 @@ private:
     // before found. Returns the last walk's outcome: Read, or what stopped it.
     FileSnapshot::Outcome walk(const SectionInterest &interest, const std::function<void()> &restart,
                                const std::function<bool(const IniDocument &)> &visit);
-    // The one save behind the writes of many values; `check`, where given, may refuse the bytes before
-    // any splice.
+    // The one save behind every write, of one value or many; `check`, where given, may refuse the
+    // bytes before any splice. The buffer then knows the encoding of the file saved.
     void writeMany(const QList<std::pair<QString, QString>> &sectionValues, const QString &key,
                    const std::function<void(const IniDocument &current)> &check);
 

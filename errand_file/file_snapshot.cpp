@@ -2,6 +2,7 @@
 
 #include "errand_file/internal/read_buffer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -10,9 +11,33 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 bool sameTime(const timespec &a, const timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool later(const timespec &a, const timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+std::chrono::nanoseconds sinceEpoch(const timespec &time)
+{
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+// One tick of the clock that stamped `stamp`, a file's time: the kernel stamps file times from its
+// coarse clock, but a file system that keeps coarser times (whole seconds on ext4's small inodes and
+// HFS+, two on FAT, hundredths on exFAT) shows it in stamps of whole hundredths, and gets two seconds.
+std::chrono::nanoseconds tickOfTheClockThatStamped(const timespec &stamp)
+{
+    if (stamp.tv_nsec % 10'000'000 == 0)
+        return 2s;
+    timespec tick{};
+    ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    return sinceEpoch(tick);
 }
 
 // What a look at an open file gave, with the system's error when it failed.
@@ -74,9 +99,18 @@ bool FileVersion::operator==(const FileVersion &other) const
            sameTime(changed, other.changed);
 }
 
+bool FileVersion::settledAt(const timespec &readBegan) const
+{
+    if (later(changed, modified))
+        return true;
+    const std::chrono::nanoseconds lastChange = std::max(sinceEpoch(modified), sinceEpoch(changed));
+    return sinceEpoch(readBegan) - lastChange >= settleTime + tickOfTheClockThatStamped(changed);
+}
+
 FileSnapshot FileSnapshot::open(const QByteArray &path, FinalLink finalLink)
 {
     FileSnapshot snapshot;
+    ::clock_gettime(CLOCK_REALTIME, &snapshot.readBegan);
     // Non-blocking, so that opening a FIFO does not wait for a writer; regular files ignore it.
     const int noFollow = finalLink == FinalLink::NotFollowed ? O_NOFOLLOW : 0;
     FileDescriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
@@ -146,6 +180,12 @@ FileSnapshot FileSnapshot::take(const QByteArray &path, ReadBuffer &buffer)
     }
     snapshot.bytes = buffer.bytes();
     return snapshot;
+}
+
+bool FileSnapshot::stillOfItsVersion(const QByteArray &path) const
+{
+    struct stat status;
+    return outcome == Outcome::Read && ::stat(path.constData(), &status) == 0 && FileVersion::of(status) == version;
 }
 
 bool FileSnapshot::stillHolds(const QByteArray &path) const

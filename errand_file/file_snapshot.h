@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <sys/stat.h>
+#include <time.h>
 
 class ReadBuffer;
 
@@ -22,8 +24,23 @@ struct FileVersion {
     timespec modified{};
     timespec changed{};
 
+    // How long another program's write into the file may go on after it began, when it stamped the
+    // file's times: a write stamps them as it begins, and its bytes may arrive for a while after (its
+    // pages coming slowly from a mapped file, say, or written in parts).
+    static constexpr std::chrono::milliseconds settleTime{100};
+
     static FileVersion of(const struct stat &status);
     bool operator==(const FileVersion &other) const;
+
+    // Whether this version, seen by a read that began at `readBegan` (CLOCK_REALTIME, the clock of
+    // file times), speaks for the bytes that read got: no write it stamped can still be going on then,
+    // and any change to the file after it gives the file another version. Both hold for a file whose
+    // inode changed after its content (as a save renames its new file into place): a write still
+    // going on, or a later one, stamps a modification time no earlier than that change. Else they
+    // hold once its last change lies settleTime and one tick of the file system's clock before the
+    // read, so that a later change cannot stamp the same times. A version stamped later than that,
+    // or ahead of the clock, may be followed by another of the same times: it speaks for nothing.
+    bool settledAt(const timespec &readBegan) const;
 };
 
 // A whole file read into memory through one descriptor, so that the bytes and the version checked
@@ -48,6 +65,8 @@ struct FileSnapshot {
     // Opens the file at `path` as take() does, for the caller to read in pieces: Read with the file
     // open, its version and no bytes, or why it cannot be read. A link not followed is NotRegular.
     static FileSnapshot open(const QByteArray &path, FinalLink finalLink = FinalLink::Followed);
+    // Whether the version read speaks for the bytes read (FileVersion::settledAt).
+    bool settled() const { return outcome == Outcome::Read && version.settledAt(readBegan); }
     // For an opened file: Read while it is of the version it had when opened, else Changed (or
     // Unreadable when the system cannot tell).
     Outcome outcomeNow() const;
@@ -64,10 +83,14 @@ struct FileSnapshot {
     // its times when its write starts, so a read during that write can pass the version check); or,
     // for a snapshot of a missing file, that it is still missing.
     bool stillHolds(const QByteArray &path) const;
+    // Whether `path` is still the file read, of the same version: stillHolds() without reading the
+    // bytes again, for a snapshot whose version speaks for them (settled()).
+    bool stillOfItsVersion(const QByteArray &path) const;
 
     Outcome outcome = Outcome::Missing;
     QByteArray bytes; // the whole file when outcome is Read
     FileVersion version;
+    timespec readBegan{}; // just before the file was opened, on the clock of file times
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;

@@ -4,6 +4,7 @@
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/file_snapshot.h"
+#include "errand_file/internal/cp932_codec.h"
 #include "errand_file/internal/ini_document.h"
 #include "errand_file/internal/read_buffer.h"
 #include "errand_file/internal/section_pieces.h"
@@ -60,6 +61,15 @@ void writeBytes(const QString &path, const QByteArray &bytes)
             qFatal("cannot write %s", qPrintable(path));
     }
     markWrittenLongAgo(path);
+}
+
+// The version of the file at `path` now.
+FileVersion versionOf(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        qFatal("cannot look at %s", qPrintable(path));
+    return FileVersion::of(status);
 }
 
 // A folder of its own holding the errand file, optionally a copy of a fixture.
@@ -128,6 +138,11 @@ private slots:
     void filesBesideTheErrandFile();
     void snapshotStillHolds_data();
     void snapshotStillHolds();
+    void versionSpeaksForItsBytes_data();
+    void versionSpeaksForItsBytes();
+    void lookupTakesTheEncodingKnownForTheVersion();
+    void saveLeavesTheEncodingOfTheSavedFileKnown_data();
+    void saveLeavesTheEncodingOfTheSavedFileKnown();
     void saveStartsOverWhenTheFileChangesMeanwhile();
     void saveRefusedWhenTheFileKeepsChanging();
 };
@@ -843,8 +858,8 @@ void ErrandFileTest::saveRefusedThatWouldPassTheSizeLimit()
     markWrittenLongAgo(folder.path);
     ReadBuffer buffer;
     try {
-        saveAtomically(folder.native, buffer, [](const QByteArray &current) {
-            return FileSplice{current, current.size(), 0, QByteArray("\n")};
+        saveAtomically(folder.native, buffer, [](const FileSnapshot &current) {
+            return FileSplice{current.bytes, current.bytes.size(), 0, QByteArray("\n")};
         });
         QFAIL("the save was not refused");
     } catch (const AppError &error) {
@@ -909,8 +924,8 @@ void ErrandFileTest::saveRefusedWhileAnotherProcessHoldsTheLock()
     try {
         saveAtomically(
             folder.native, buffer,
-            [](const QByteArray &current) {
-                return FileSplice{current, 0, 0, QByteArray("; saved\r\n")};
+            [](const FileSnapshot &current) {
+                return FileSplice{current.bytes, 0, 0, QByteArray("; saved\r\n")};
             },
             SaveOptions{std::chrono::milliseconds(100)});
     } catch (const AppError &error) {
@@ -1111,6 +1126,98 @@ void ErrandFileTest::snapshotStillHolds()
     QCOMPARE(snapshot.stillHolds(folder.native), holds);
 }
 
+// Whether a version seen by a read speaks for the bytes read: no write can still be going on, and any
+// later change gives another version. The read begins at 1 700 000 000.5 s; times in nanoseconds
+// after it (negative: before).
+void ErrandFileTest::versionSpeaksForItsBytes_data()
+{
+    QTest::addColumn<qint64>("modified");
+    QTest::addColumn<qint64>("changed");
+    QTest::addColumn<bool>("settled");
+    constexpr qint64 millisecond = 1'000'000;
+    constexpr qint64 second = 1000 * millisecond;
+    // Stamps of a file system with fine-grained times end in odd nanoseconds.
+    constexpr qint64 fine = 123'457;
+    QTest::newRow("renamed into place after its last write, just now")
+        << -2 * millisecond + fine << -millisecond + fine << true;
+    QTest::newRow("written ten seconds before") << -10 * second + fine << -10 * second + fine << true;
+    QTest::newRow("written a second before") << -second + fine << -second + fine << true;
+    QTest::newRow("written a millisecond before: the same stamp may come again")
+        << -millisecond + fine << -millisecond + fine << false;
+    QTest::newRow("written 50 ms before: its write may still go on")
+        << -50 * millisecond + fine << -50 * millisecond + fine << false;
+    QTest::newRow("modification time set back, its inode changed just now")
+        << -100 * second + fine << -millisecond + fine << true;
+    QTest::newRow("ahead of the clock") << second + fine << second + fine << false;
+    QTest::newRow("modification time ahead of the change") << 10 * second + fine << -10 * second + fine << false;
+    // Whole seconds, as ext4's small inodes, HFS+ and FAT keep them (the read began half a second in).
+    QTest::newRow("whole seconds, a second and a half before") << -1500 * millisecond << -1500 * millisecond << false;
+    QTest::newRow("whole seconds, ten and a half before") << -10500 * millisecond << -10500 * millisecond << true;
+}
+
+void ErrandFileTest::versionSpeaksForItsBytes()
+{
+    QFETCH(qint64, modified);
+    QFETCH(qint64, changed);
+    QFETCH(bool, settled);
+    constexpr qint64 readBegan = 1'700'000'000'500'000'000;
+    const auto at = [](qint64 nanoseconds) {
+        return timespec{time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)};
+    };
+    FileVersion version;
+    version.modified = at(readBegan + modified);
+    version.changed = at(readBegan + changed);
+    QCOMPARE(version.settledAt(at(readBegan)), settled);
+}
+
+// A lookup of a version whose encoding the buffer knows takes it as known, without deciding it again:
+// told that a CP932 file is UTF-8, it reads the bytes as UTF-8.
+void ErrandFileTest::lookupTakesTheEncodingKnownForTheVersion()
+{
+    const ErrandFolder folder;
+    const QByteArray dentist = *Cp932Codec().encode(u"歯医者");
+    writeBytes(folder.path, "[20260617]\r\nYouzi=" + dentist + "\r\n");
+    ReadBuffer buffer;
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260617"), youzi), QStringLiteral("歯医者"));
+    const FileVersion version = versionOf(folder.path);
+    QCOMPARE(buffer.knownEncoding().of(version).value_or(TextEncoding(TextEncoding::Kind::Utf16Be)).kind(),
+             TextEncoding::Kind::Cp932);
+
+    buffer.knownEncoding().remember(version, TextEncoding(TextEncoding::Kind::Utf8));
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260617"), youzi), QString::fromUtf8(dentist));
+    // Another version of the file is decided anew.
+    writeBytes(folder.path, "[20260617]\r\nYouzi=" + dentist + dentist + "\r\n");
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260617"), youzi), QStringLiteral("歯医者歯医者"));
+}
+
+// A save knows what it wrote: the next read of the file it put in place need not decide its encoding.
+void ErrandFileTest::saveLeavesTheEncodingOfTheSavedFileKnown_data()
+{
+    QTest::addColumn<QString>("fixtureName");
+    QTest::addColumn<QString>("errand");
+    QTest::addColumn<TextEncoding::Kind>("kind");
+    QTest::newRow("UTF-8") << "utf8.ini" << QStringLiteral("歯医者") << TextEncoding::Kind::Utf8;
+    QTest::newRow("CP932") << "cp932.ini" << QStringLiteral("歯医者") << TextEncoding::Kind::Cp932;
+    QTest::newRow("CP932 that takes an emoji: UTF-16")
+        << "cp932.ini" << QStringLiteral("🎂") << TextEncoding::Kind::Utf16Le;
+    QTest::newRow("a new file") << QString() << QStringLiteral("歯医者") << TextEncoding::Kind::Utf8;
+}
+
+void ErrandFileTest::saveLeavesTheEncodingOfTheSavedFileKnown()
+{
+    QFETCH(QString, fixtureName);
+    QFETCH(QString, errand);
+    QFETCH(TextEncoding::Kind, kind);
+    const ErrandFolder folder(fixtureName);
+    ReadBuffer buffer;
+    ErrandFile(folder.native, buffer).write(QStringLiteral("20260617"), youzi, errand);
+    const std::optional<TextEncoding> known = buffer.knownEncoding().of(versionOf(folder.path));
+    QVERIFY(known);
+    QCOMPARE(known->kind(), kind);
+    QCOMPARE(TextEncoding::of(fileBytes(folder.path)).kind(), kind);
+    QCOMPARE(ErrandFile(folder.native, buffer).read(QStringLiteral("20260617"), youzi), errand);
+}
+
 // Another program rewrites the file in place after the save has read it: the save starts over from
 // the new content instead of renaming a copy of the old one over it.
 void ErrandFileTest::saveStartsOverWhenTheFileChangesMeanwhile()
@@ -1119,10 +1226,10 @@ void ErrandFileTest::saveStartsOverWhenTheFileChangesMeanwhile()
     const QByteArray rewritten = fixture(QStringLiteral("utf8.appended.ini"));
     int edits = 0;
     ReadBuffer buffer;
-    saveAtomically(folder.native, buffer, [&](const QByteArray &current) {
+    saveAtomically(folder.native, buffer, [&](const FileSnapshot &current) {
         if (edits++ == 0)
             writeBytes(folder.path, rewritten);
-        return FileSplice{current, current.size(), 0, QByteArray("[x]\r\nYouzi=y\r\n")};
+        return FileSplice{current.bytes, current.bytes.size(), 0, QByteArray("[x]\r\nYouzi=y\r\n")};
     });
     QCOMPARE(edits, 2);
     QCOMPARE(fileBytes(folder.path), rewritten + "[x]\r\nYouzi=y\r\n");
@@ -1135,10 +1242,10 @@ void ErrandFileTest::saveRefusedWhenTheFileKeepsChanging()
     QByteArray other = "[other]\r\n";
     ReadBuffer buffer;
     try {
-        saveAtomically(folder.native, buffer, [&](const QByteArray &current) {
+        saveAtomically(folder.native, buffer, [&](const FileSnapshot &current) {
             other += "Youzi=x\r\n";
             writeBytes(folder.path, other);
-            return FileSplice{current, 0, 0, QByteArray("; saved\r\n")};
+            return FileSplice{current.bytes, 0, 0, QByteArray("; saved\r\n")};
         });
         QFAIL("the save was not refused");
     } catch (const AppError &error) {

@@ -84,6 +84,17 @@ void TestErrandFileEncoding::encodingOf()
     const qsizetype middle = bytes.indexOf('=') + 1;
     const QByteArrayView pieces[] = {QByteArrayView(bytes).first(middle), QByteArrayView(bytes).sliced(middle)};
     QCOMPARE(TextEncoding::of(pieces).kind(), kind);
+    // And a byte at a time, as far as a lookup reads: until the bytes decide it.
+    const auto decidedByteByByte = [&](TextEncoding::Detection detection) {
+        for (qsizetype at = 0; at < bytes.size() && !detection.decided(); ++at)
+            detection.add(QByteArrayView(bytes).sliced(at, 1));
+        return detection.result().kind();
+    };
+    QCOMPARE(decidedByteByByte(TextEncoding::Detection()), kind);
+    // Bytes known to be valid UTF-8 (without a byte order mark) decide alike when taken as such.
+    const bool validUtf8 = QString::fromUtf8(bytes).toUtf8() == bytes; // else U+FFFD stands in
+    if (validUtf8 && !bytes.startsWith("\xEF\xBB\xBF"))
+        QCOMPARE(decidedByteByByte(TextEncoding::Detection::ofValidUtf8()), kind);
 }
 
 void TestErrandFileEncoding::cp932Decode_data()

@@ -8,7 +8,9 @@
 #include "errand_file/atomic_file_save.h"
 #include "errand_file/errand_file.h"
 #include "errand_file/errand_store.h"
+#include "errand_file/internal/cp932_codec.h"
 #include "errand_file/internal/ini_document.h"
+#include "errand_file/internal/read_buffer.h"
 #include "file_attributes.h"
 #include "foundation/app_error.h"
 #include "ini_listing.h"
@@ -153,6 +155,8 @@ private slots:
     void temporaryFileOfAKilledSaveHasTheFilesAttributes();
     void anotherProcesssSaveIsSeen_data();
     void anotherProcesssSaveIsSeen();
+    void rewriteInPlaceIsReadInItsNewEncoding_data();
+    void rewriteInPlaceIsReadInItsNewEncoding();
 };
 
 // The children inherit it: a write past their file-size limit fails instead of ending them.
@@ -472,6 +476,62 @@ void TestErrandFileProcesses::anotherProcesssSaveIsSeen()
     errands.save(dayKey(9001), errandOf(9001));
     QTRY_VERIFY_WITH_TIMEOUT(!folderChanged.isEmpty(), 5000);
     QCOMPARE(changed.size(), 1);
+}
+
+// Another program rewrites the file in place, in another encoding, an instant after this copy read
+// it, and keeps its modification time (as a program that copies times does, or a file system that
+// stamps whole seconds would within one): the encoding this copy knew is not taken for the new bytes,
+// whose version differs in its change time alone where the size is the same.
+void TestErrandFileProcesses::rewriteInPlaceIsReadInItsNewEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("errand");
+    const QByteArray section = "[20260617]\r\nYouzi=";
+    // "歯医者" in CP932 and "眼科" in UTF-8 take six bytes each.
+    const QByteArray cp932 = section + *Cp932Codec().encode(u"歯医者") + "\r\n";
+    const QByteArray utf8 = section + QStringLiteral("眼科").toUtf8() + "\r\n";
+    QTest::newRow("CP932, then UTF-8 of the same size") << cp932 << utf8 << QStringLiteral("眼科");
+    QTest::newRow("UTF-8, then CP932 of the same size") << utf8 << cp932 << QStringLiteral("歯医者");
+    QTest::newRow("CP932, then longer UTF-8") << cp932 << section + QStringLiteral("歯医者").toUtf8() + "\r\n"
+                                              << QStringLiteral("歯医者");
+}
+
+void TestErrandFileProcesses::rewriteInPlaceIsReadInItsNewEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, errand);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hibinowa.INI"));
+    const QByteArray native = QFile::encodeName(path);
+    const QString source = folder.filePath(QStringLiteral("rewritten"));
+    saveBytes(source, after);
+    saveBytes(path, before);
+    markWrittenLongAgo(path); // so that the version read speaks for its bytes, and is remembered
+    struct stat read;
+    QCOMPARE(::stat(native.constData(), &read), 0);
+    ReadBuffer buffer;
+    ErrandFile(native, buffer).read(QStringLiteral("20260617"), youzi);
+    QVERIFY(buffer.knownEncoding().of(FileVersion::of(read)));
+
+    QProcess writer;
+    writer.setProgram(QCoreApplication::applicationFilePath());
+    writer.setArguments({QStringLiteral("--slow-writer"), path, source, QStringLiteral("1"), QStringLiteral("0")});
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start();
+    QVERIFY(writer.waitForFinished(30'000));
+    QCOMPARE(writer.exitCode(), 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, read.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+    struct stat rewritten;
+    QCOMPARE(::stat(native.constData(), &rewritten), 0);
+    QCOMPARE(rewritten.st_ino, read.st_ino);
+    QCOMPARE(rewritten.st_mtim.tv_sec, read.st_mtim.tv_sec);
+    QCOMPARE(rewritten.st_mtim.tv_nsec, read.st_mtim.tv_nsec);
+    QCOMPARE(rewritten.st_size == read.st_size, after.size() == before.size());
+
+    QCOMPARE(ErrandFile(native, buffer).read(QStringLiteral("20260617"), youzi), errand);
 }
 
 // QTEST_GUILESS_MAIN, with the child's entry in front of it.

@@ -1,5 +1,6 @@
 #include "errand_file/internal/ini_document.h"
 
+#include "errand_file/internal/read_buffer.h"
 #include "errand_file/save_refusal.h"
 
 #include <algorithm>
@@ -408,17 +409,41 @@ std::optional<FileSplice> IniDocument::spliceFor(Text text, QStringView section,
     return FileSplice{bytes_, byteOffset(text.size()), 0, inserted};
 }
 
+bool IniDocument::keepsTheEncoding(const FileSplice &splice) const
+{
+    // A byte order mark decides for good, and an edit comes after it.
+    if (!encoding_.byteOrderMark().isEmpty())
+        return true;
+    // The edit's joins follow an ASCII byte or come before a line break, so no character spans one:
+    // UTF-8 text put into valid UTF-8 leaves it valid, and only whether it now reads better as CP932
+    // is left to decide.
+    TextEncoding::Detection detection = encoding_.kind() == TextEncoding::Kind::Utf8
+                                            ? TextEncoding::Detection::ofValidUtf8()
+                                            : TextEncoding::Detection();
+    // In pieces, as a lookup reads the file, so that the check ends where the bytes decide: in almost
+    // any file, at the first character of Japanese.
+    for (const QByteArrayView part : splice.pieces()) {
+        for (qsizetype at = 0; at < part.size() && !detection.decided(); at += ReadBuffer::defaultPieceSize)
+            detection.add(part.sliced(at, std::min(ReadBuffer::defaultPieceSize, part.size() - at)));
+    }
+    return detection.result().kind() == encoding_.kind();
+}
+
 FileSplice IniDocument::withValue(QStringView section, QStringView key, QStringView value) const
 {
+    return edited(section, key, value).splice;
+}
+
+IniDocument::Edit IniDocument::edited(QStringView section, QStringView key, QStringView value) const
+{
     const std::optional<FileSplice> splice = withText([&](auto text) { return spliceFor(text, section, key, value); });
-    // The edit's joins follow an ASCII byte or come before a line break, so no character spans one.
-    if (splice && TextEncoding::of(splice->pieces()).kind() == encoding_.kind())
-        return *splice;
+    if (splice && keepsTheEncoding(*splice))
+        return {*splice, encoding_};
     // Only a CP932 file or a UTF-8 file without a byte order mark gets here: their encoding is decided
     // by their bytes, which the edit would change. A byte order mark decides for good.
     if (encoding_.kind() == TextEncoding::Kind::Utf8)
         return IniDocument(TextEncoding(TextEncoding::Kind::Utf8WithBom).byteOrderMark() + bytes_)
-            .withValue(section, key, value);
+            .edited(section, key, value);
     Q_ASSERT(encoding_.kind() == TextEncoding::Kind::Cp932);
     // Rewritten whole, the file must say in UTF-16 all it said in CP932: bytes that are no character
     // would become stand-ins in days the save never touched.
@@ -426,5 +451,5 @@ FileSplice IniDocument::withValue(QStringView section, QStringView key, QStringV
     if (!whole)
         throw SaveRefusal(SaveRefusal::Reason::NotFaithfullyConvertible);
     const TextEncoding utf16(TextEncoding::Kind::Utf16Le);
-    return IniDocument(utf16.byteOrderMark() + *utf16.encode(*whole)).withValue(section, key, value);
+    return IniDocument(utf16.byteOrderMark() + *utf16.encode(*whole)).edited(section, key, value);
 }

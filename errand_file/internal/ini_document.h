@@ -91,6 +91,14 @@ public:
     // them; the value must hold no line break.
     FileSplice withValue(QStringView section, QStringView key, QStringView value) const;
 
+    // withValue(), with the encoding of the file it gives: the document's own, or the one the file is
+    // rewritten in. It is what the file's bytes decide, as checked when the splice was made.
+    struct Edit {
+        FileSplice splice;
+        TextEncoding encoding;
+    };
+    Edit edited(QStringView section, QStringView key, QStringView value) const;
+
     // What the reader makes of the raw text after "=": blanks around it dropped, then one pair of
     // matching quotes.
     static QString unwrapped(QStringView rawValue);
@@ -128,6 +136,8 @@ private:
     // Calls `work` with the text as a QByteArrayView (one-byte encodings) or a QStringView (UTF-16).
     template <typename Work> auto withText(Work &&work) const;
 
+    // Whether the file that `splice` of this document gives decides the same encoding as this one.
+    bool keepsTheEncoding(const FileSplice &splice) const;
     void findLineBreak();
     QString decoded(qsizetype begin, qsizetype end) const;
     qsizetype byteOffset(qsizetype unit) const;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "errand_file/internal/known_encoding.h"
+
 #include <QByteArray>
 
-// The memory that reads of the errand file go into, kept from one read to the next: reading the file
-// again costs no new allocation as long as nothing holds on to the bytes of the previous read (a
-// document still alive shares them, and the next read then takes new memory, leaving those bytes to
-// their holder). Whoever reads the file over and over owns one for as long as it does; nothing else
-// keeps one.
+// What reads of the errand file keep from one read to the next: the memory they go into, and the
+// encoding of the file's version last read or saved (KnownEncoding). Reading the file again costs no
+// new allocation as long as nothing holds on to the bytes of the previous read (a document still alive
+// shares them, and the next read then takes new memory, leaving those bytes to their holder), and a
+// file read before and unchanged since is read once, without deciding its encoding again. Whoever reads
+// the file over and over owns one for as long as it does; nothing else keeps one.
 //
 // Lookups read the file a piece at a time (section_pieces.h), so they keep it at the piece size; a save
 // reads the whole file, and the buffer then keeps the file's size for the saves after it.
@@ -37,7 +40,10 @@ public:
     // What was read into the room, shared with the buffer (no copy).
     QByteArray bytes() const { return bytes_; }
 
+    KnownEncoding &knownEncoding() { return knownEncoding_; }
+
 private:
     qsizetype pieceSize_;
     QByteArray bytes_;
+    KnownEncoding knownEncoding_;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <variant>
 
 namespace {
 
@@ -250,14 +252,12 @@ private:
 
 } // namespace
 
-FileSnapshot::Outcome readSectionPieces(const QByteArray &path, ReadBuffer &buffer, const SectionInterest &interest,
-                                        const std::function<bool(const IniDocument &)> &visit, FinalLink finalLink)
-{
-    const FileSnapshot file = FileSnapshot::open(path, finalLink);
-    if (file.outcome != Outcome::Read)
-        return file.outcome;
+namespace {
 
-    // The detection takes pieces cut anywhere.
+// The encoding of the opened `file`, decided from all its bytes (unless a byte order mark decides it
+// at once), which take pieces cut anywhere; or why they could not be read.
+std::variant<TextEncoding, Outcome> detectedEncoding(const FileSnapshot &file, ReadBuffer &buffer)
+{
     TextEncoding::Detection detection;
     char *const data = buffer.room(buffer.pieceSize());
     for (qint64 at = 0; at < file.version.size && !detection.decided();) {
@@ -267,7 +267,31 @@ FileSnapshot::Outcome readSectionPieces(const QByteArray &path, ReadBuffer &buff
         detection.add(QByteArrayView(data, count));
         at += count;
     }
+    return detection.result();
+}
 
-    const Outcome outcome = SectionWalk(file, buffer, detection.result(), interest, visit).run();
-    return outcome == Outcome::Read ? file.contentOutcomeNow() : outcome;
+} // namespace
+
+FileSnapshot::Outcome readSectionPieces(const QByteArray &path, ReadBuffer &buffer, const SectionInterest &interest,
+                                        const std::function<bool(const IniDocument &)> &visit, FinalLink finalLink)
+{
+    const FileSnapshot file = FileSnapshot::open(path, finalLink);
+    if (file.outcome != Outcome::Read)
+        return file.outcome;
+
+    KnownEncoding &known = buffer.knownEncoding();
+    std::optional<TextEncoding> encoding = known.of(file.version);
+    if (!encoding) {
+        std::variant<TextEncoding, Outcome> detected = detectedEncoding(file, buffer);
+        if (const Outcome *outcome = std::get_if<Outcome>(&detected))
+            return *outcome;
+        encoding = std::get<TextEncoding>(std::move(detected));
+    }
+
+    Outcome outcome = SectionWalk(file, buffer, *encoding, interest, visit).run();
+    if (outcome == Outcome::Read)
+        outcome = file.contentOutcomeNow();
+    if (outcome == Outcome::Read && file.settled())
+        known.remember(file.version, *encoding);
+    return outcome;
 }

@@ -21,10 +21,12 @@ struct SectionInterest {
 
 // Reads the errand file at `path` (the system's bytes) a piece at a time through `buffer`, so that
 // reading a file of any size and any lines takes no more memory than one piece: once through to decide
-// its encoding (unless a byte order mark decides it at once), then again, calling `visit` with each
-// piece as a document of whole lines, in the file's order, until it returns false. A piece is the
-// buffer's piece size or less and holds whole sections, each from its header on, after any lines of a
-// section the visitor does not read (which belong to none in the document).
+// its encoding (unless a byte order mark decides it at once, or the buffer knows the encoding of this
+// version of the file: ReadBuffer::knownEncoding()), then again, calling `visit` with each piece as a
+// document of whole lines, in the file's order, until it returns false. A piece is the buffer's piece
+// size or less and holds whole sections, each from its header on, after any lines of a section the
+// visitor does not read (which belong to none in the document). A walk that read a version of the file
+// that speaks for its bytes (FileVersion::settledAt) leaves the buffer knowing its encoding.
 //
 // A section longer than a piece reaches `visit` in part: when `interest` wants it, its header and its
 // first line of the key (with the lines before that line that fit), else nothing, its lines passed

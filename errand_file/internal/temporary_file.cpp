@@ -176,7 +176,7 @@ void TemporaryFile::flushAndClose()
         SaveRefusal::throwFor(errno);
     if (::fchmod(file_.fd(), status.st_mode & 07777) != 0 || ::fstat(file_.fd(), &status) != 0)
         status.st_ctim = status.st_mtim;
-    written_ = status.st_mtim;
+    flushed_ = FileVersion::of(status);
     changedSinceWritten_ = later(status.st_ctim, status.st_mtim);
     if (const int error = file_.close())
         SaveRefusal::throwFor(error);
@@ -190,7 +190,7 @@ void TemporaryFile::flushAndClose()
 void TemporaryFile::renameTo(const QByteArray &name)
 {
     if (!changedSinceWritten_)
-        waitForTheFileClockToPass(written_);
+        waitForTheFileClockToPass(flushed_.modified);
     if (::renameat(folder_, name_.constData(), folder_, name.constData()) != 0)
         SaveRefusal::throwFor(errno);
     renamed_ = true;

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "errand_file/file_descriptor.h"
+#include "errand_file/file_snapshot.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <ctime>
 #include <sys/types.h>
-
-struct FileSnapshot;
 
 // The temporary file a save writes the new content of a file to, in the file's folder, named
 // ".<name>.<hex digits>.tmp"; removed again unless it was renamed into place. Every failing step
@@ -29,6 +28,8 @@ public:
     // Puts the file, flushed and closed, in place of `name`, with a change time after the time its
     // content was written.
     void renameTo(const QByteArray &name);
+    // Its version once flushed and closed. The rename changes its change time, nothing else.
+    const FileVersion &flushedVersion() const { return flushed_; }
 
     // Removes the temporary files that interrupted saves of `name` left in the folder: each is a whole
     // copy of the file, and a save that was killed cannot remove its own.
@@ -38,7 +39,7 @@ private:
     int folder_;
     QByteArray name_;
     FileDescriptor file_;
-    timespec written_{};               // when its content was last written
+    FileVersion flushed_;              // its modification time: when its content was last written
     bool changedSinceWritten_ = false; // its change time is later than that
     bool renamed_ = false;
 };

@@ -168,18 +168,25 @@ TextEncoding TextEncoding::of(std::span<const QByteArrayView> pieces)
 TextEncoding::Detection::Detection() = default;
 TextEncoding::Detection::~Detection() = default;
 
+TextEncoding::Detection TextEncoding::Detection::ofValidUtf8()
+{
+    Detection detection;
+    detection.knownValidUtf8_ = true;
+    return detection;
+}
+
 void TextEncoding::Detection::add(QByteArrayView piece)
 {
     if (start_.size() < 3)
         start_.append(piece.first(std::min<qsizetype>(piece.size(), 3 - start_.size())));
-    if (!validUtf8_)
+    if (!validUtf8_ || decided())
         return;
     if (utf8Cut_.isEmpty() && cp932Cut_.isEmpty() && isAscii(piece))
         return; // ASCII is itself in either reading
     ascii_ = false;
     // Read as whole characters, the whole is valid UTF-8 exactly when each of its parts is.
     const WholeCharacters utf8 = wholeCharacters(utf8Cut_, piece, cutUtf8Character);
-    validUtf8_ = isValidUtf8(utf8.joined) && isValidUtf8(utf8.rest);
+    validUtf8_ = knownValidUtf8_ || (isValidUtf8(utf8.joined) && isValidUtf8(utf8.rest));
     if (!validUtf8_ || !cp932_)
         return;
     // Stops at the first piece with a byte that is no CP932, as in almost any real UTF-8 file with
@@ -203,15 +210,16 @@ void TextEncoding::Detection::add(QByteArrayView piece)
 
 bool TextEncoding::Detection::decided() const
 {
-    return kindByMark(start_).has_value();
+    return kindByMark(start_).has_value() || !validUtf8_ || (knownValidUtf8_ && !cp932_);
 }
 
 TextEncoding TextEncoding::Detection::result() const
 {
     if (const std::optional<Kind> marked = kindByMark(start_))
         return TextEncoding(*marked);
-    // A file that ends within a character is neither UTF-8 nor CP932.
-    if (!validUtf8_ || !utf8Cut_.isEmpty())
+    // A file that ends within a character is neither UTF-8 nor CP932 (valid UTF-8 ends none, though
+    // the pieces given of it may).
+    if (!validUtf8_ || (!knownValidUtf8_ && !utf8Cut_.isEmpty()))
         return TextEncoding(Kind::Cp932);
     // Valid UTF-8, some of it not ASCII, that reads better as CP932.
     if (!ascii_ && cp932_ && cp932Cut_.isEmpty() && cp932Implausible_ < utf8Implausible_)

@@ -40,13 +40,19 @@ public:
     public:
         Detection();
         ~Detection();
+        // For bytes known to be valid UTF-8 as a whole, without a byte order mark (a UTF-8 file with
+        // UTF-8 text put in between its characters): what is left to decide is whether they read
+        // better as CP932.
+        static Detection ofValidUtf8();
         void add(QByteArrayView piece);
-        // Whether the pieces so far decide it whatever follows (a byte order mark).
+        // Whether the pieces so far decide it whatever follows: a byte order mark, bytes that are no
+        // UTF-8, or, in bytes known to be valid UTF-8, bytes that are no CP932.
         bool decided() const;
         TextEncoding result() const;
 
     private:
         QByteArray start_; // the file's first bytes, as many as a byte order mark has
+        bool knownValidUtf8_ = false;
         bool validUtf8_ = true;
         bool ascii_ = true;
         // While the bytes are valid UTF-8: whether they are CP932 just as well, and how many
