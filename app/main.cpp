@@ -1,11 +1,13 @@
 #include "app/program.h"
 #include "errand_file/atomic_file_save.h"
+#include "ui_common/qt_japanese_texts.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    installQtJapaneseTexts(application);
     // Closing the main window ends the program, also while the day editor is open.
     application.setQuitOnLastWindowClosed(false);
     ignoreFileSizeLimitSignal();

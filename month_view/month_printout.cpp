@@ -25,11 +25,43 @@ QPalette paperPalette()
     return palette;
 }
 
+// The sizes of the printed text, in points.
+constexpr qreal headingPoints = 18;
+constexpr qreal weekdayPoints = 10;
+constexpr qreal dayNumberPoints = 12;
+constexpr qreal markPoints = 7; // a holiday's name, the 六曜
+constexpr qreal errandPoints = 8;
+
+// The window's faces, with IPA P Gothic (Debian: fonts-ipafont-gothic) for the Japanese before the
+// window's Noto Sans CJK JP, which stays behind it for what it lacks. The printout's text is to be
+// searched and copied: Qt's PDF writer names each glyph by the lowest code point the font maps to it,
+// and Noto gives the Kangxi radicals (⽉ U+2F49, ⼤ U+2F24, ⽇ U+2F47) the glyphs of the ideographs,
+// so its 月 and 大安 would read back as ⽉ and ⼤安. IPA P Gothic maps no radicals.
 QFont printFont(qreal points)
 {
     QFont font = designFont(12);
+    QStringList families = font.families();
+    families.insert(families.size() - 1, QStringLiteral("IPAPGothic"));
+    font.setFamilies(families);
     font.setPointSizeF(points);
     return font;
+}
+
+// On paper the weekend's red and aqua are light tints, a quarter of the colour on white, which print
+// without soaking the page or hiding the text; the other fills print as the window paints them.
+QColor paperColor(DesignedFill fill, const QPalette &palette)
+{
+    const QColor color = toQColor(designedColor(fill), palette);
+    if (fill != DesignedFill::Sunday && fill != DesignedFill::Saturday)
+        return color;
+    const auto tint = [](int channel) { return 255 - (255 - channel) / 4; };
+    return QColor(tint(color.red()), tint(color.green()), tint(color.blue()));
+}
+
+// The weeks that hold a day of the month: four to six.
+int weeksOf(const MonthPage &page)
+{
+    return *page.cellOf(page.lastDay()) / 7 + 1;
 }
 
 void drawDay(QPainter &painter, const QRectF &cell, TColor fill, const QDate &day, const QString &holiday,
@@ -39,7 +71,7 @@ void drawDay(QPainter &painter, const QRectF &cell, TColor fill, const QDate &da
     const qreal pad = cell.height() * 0.04;
     const QRectF inner = cell.adjusted(pad * 1.5, pad, -pad * 1.5, -pad);
 
-    painter.setFont(printFont(12));
+    painter.setFont(printFont(dayNumberPoints));
     QFontMetricsF metrics = painter.fontMetrics();
     painter.setPen(holiday.isEmpty() ? textColorOn(fill, palette) : holidayColorOn(fill, palette));
     const QString number = QString::number(day.day());
@@ -48,7 +80,7 @@ void drawDay(QPainter &painter, const QRectF &cell, TColor fill, const QDate &da
     qreal top = inner.top() + metrics.height();
     const qreal numberWidth = metrics.horizontalAdvance(number);
 
-    painter.setFont(printFont(7));
+    painter.setFont(printFont(markPoints));
     metrics = painter.fontMetrics();
     if (!rokuyo.isEmpty()) {
         painter.setPen(textColorOn(fill, palette));
@@ -69,6 +101,8 @@ void drawDay(QPainter &painter, const QRectF &cell, TColor fill, const QDate &da
         }
     }
 
+    painter.setFont(printFont(errandPoints));
+    metrics = painter.fontMetrics();
     painter.setPen(textColorOn(fill, palette));
     const int room = int((inner.bottom() - top) / metrics.height());
     for (const QString &line : errandLines(errand, painter.font(), painter.device(), inner.width(), room)) {
@@ -110,32 +144,35 @@ void drawMonthPage(QPainter &painter, const QRectF &page, const PrintedMonth &mo
 
     const qreal headingHeight = page.height() * 0.08;
     const qreal weekdayHeight = page.height() * 0.045;
+    const int weeks = weeksOf(shown);
     const qreal cellWidth = page.width() / 7;
-    const qreal cellHeight = (page.height() - headingHeight - weekdayHeight) / 6;
+    const qreal cellHeight = (page.height() - headingHeight - weekdayHeight) / weeks;
 
     painter.setPen(Qt::black);
-    painter.setFont(printFont(18));
+    painter.setFont(printFont(headingPoints));
     painter.drawText(QRectF(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      monthHeadingText(shown.year(), shown.month()));
 
     const QPen edge(QColor(0x60, 0x60, 0x60), page.width() / 2000);
-    painter.setFont(printFont(10));
+    painter.setFont(printFont(weekdayPoints));
     for (int column = 0; column < 7; ++column) {
         const QRectF header(page.left() + column * cellWidth, page.top() + headingHeight, cellWidth, weekdayHeight);
-        const TColor fill = designedColor(MonthPage::fillOfColumn(column));
-        painter.fillRect(header, toQColor(fill, palette));
+        const DesignedFill designed = MonthPage::fillOfColumn(column);
+        const TColor fill = designedColor(designed);
+        painter.fillRect(header, paperColor(designed, palette));
         painter.setPen(edge);
         painter.drawRect(header);
         painter.setPen(textColorOn(fill, palette));
         painter.drawText(header, Qt::AlignCenter, RegionalSettings::shortDayName(column));
     }
 
-    for (int index = 0; index < 42; ++index) {
+    for (int index = 0; index < weeks * 7; ++index) {
         const int column = index % 7;
         const QRectF cell(page.left() + column * cellWidth,
                           page.top() + headingHeight + weekdayHeight + (index / 7) * cellHeight, cellWidth, cellHeight);
-        const TColor fill = designedColor(shown.fillAt(index));
-        painter.fillRect(cell, toQColor(fill, palette));
+        const DesignedFill designed = shown.fillAt(index);
+        const TColor fill = designedColor(designed);
+        painter.fillRect(cell, paperColor(designed, palette));
         painter.setPen(edge);
         painter.drawRect(cell);
         const QDate day = shown.dateAt(index);

@@ -10,10 +10,12 @@ class ErrandStore;
 class QPagedPaintDevice;
 class QPainter;
 
-// A month on paper: the heading, the weekday row and the 42 cells of the page the main window shows,
-// in its designed fills (red Sundays, aqua Saturdays, grey outside the month) whatever the screen's
-// theme, each day with its number, its holiday's name, its 六曜 when they are shown, and its errand in
-// as many lines of small type as the cell holds, the last one ending in "…" when more is left.
+// A month on paper: the heading, the weekday row and the weeks of the page the main window shows that
+// hold a day of the month (four to six rows, which share the page's height), in its designed fills
+// whatever the screen's theme (the Sundays and Saturdays in light tints of their red and aqua, grey
+// outside the month), each day with its number, its holiday's name, its 六曜 when they are shown, and
+// its errand in as many lines of 8-point type as the cell holds, the last one ending in "…" when more
+// is left. Its text reads back as printed (月, not the Kangxi radical ⽉ that shares its glyph).
 struct PrintedMonth {
     MonthPage page;
     QStringList errands; // one per day of the month, the 1st first; an empty text is none

@@ -14,7 +14,8 @@ class WakeUpTimer;
 // remembered in the settings, so a restart does not show it again, an errand changed later that day
 // brings no second one, and of several copies of the program running at once, only the first to
 // record the day shows it. No errand, or reminders turned off: nothing. The errand is read when the
-// reminder comes, so it shows the text as it is then. Clicking the notification emits openToday().
+// reminder comes, so it shows the text as it is then. Clicking the notification emits openToday(), with
+// the desktop's activation token for the click when it gave one.
 class DailyReminder : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +33,7 @@ public:
     static QString titleFor(QDate day);
 
 signals:
-    void openToday();
+    void openToday(const QString &activationToken);
 
 private:
     const Clock &clock_;

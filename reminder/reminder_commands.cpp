@@ -8,7 +8,9 @@
 #include "reminder/reminder_time_dialog.h"
 #include "reminder/tray_residency.h"
 #include "ui_common/form_building.h"
+#include "ui_common/handler_guard.h"
 #include "ui_common/message_box.h"
+#include "ui_common/window_to_front.h"
 
 #include <QAction>
 #include <QMenu>
@@ -31,13 +33,6 @@ QString refusalText(AutostartEntry::Refusal refusal)
         break;
     }
     return QStringLiteral("自動起動の設定を書き込めません");
-}
-
-void bringToFront(TForm1 &window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
 }
 
 } // namespace
@@ -69,13 +64,16 @@ void addReminderCommands(TForm1 &window, DailyReminder &reminder, TrayResidency 
 
     window.setCloseHidesWindow([&tray] { return tray.closeHidesWindow(); });
 
-    const auto openToday = guarded(boxes, [&window, &reminder] {
-        bringToFront(window);
-        openDayInEditor(window, reminder.today());
-    });
+    // The click's activation token lets the window take the focus where the desktop asks for one.
+    const auto openToday = [&window, &reminder, &boxes](const QString &activationToken) {
+        runGuarded(boxes, [&] {
+            bringWindowToFront(window, activationToken);
+            openDayInEditor(window, reminder.today());
+        });
+    };
     QObject::connect(&reminder, &DailyReminder::openToday, &window, openToday);
-    QObject::connect(&tray, &TrayResidency::todaysErrandRequested, &window, openToday);
-    QObject::connect(&tray, &TrayResidency::openCalendarRequested, &window, [&window] { bringToFront(window); });
+    QObject::connect(&tray, &TrayResidency::todaysErrandRequested, &window, [openToday] { openToday(QString()); });
+    QObject::connect(&tray, &TrayResidency::openCalendarRequested, &window, [&window] { bringWindowToFront(window); });
     QObject::connect(&tray, &TrayResidency::quitRequested, &window, [&window, &tray] {
         if (!window.close())
             tray.quitWasCancelled();

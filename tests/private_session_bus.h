@@ -118,6 +118,16 @@ public:
         return connection_ && connection_->send(signal);
     }
 
+    // The desktop's activation token for the click on notification `id`, sent before the click itself.
+    bool giveActivationToken(uint id, const QString &token)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActivationToken"));
+        signal << id << token;
+        return connection_ && connection_->send(signal);
+    }
+
 public slots:
     QStringList GetCapabilities()
     {

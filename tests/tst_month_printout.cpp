@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -21,8 +22,12 @@ private slots:
     void pageHoldsTheMonth();
     void longErrandsEndInAnEllipsis();
     void unwritableFileIsReported();
+    void textReadsAsPrinted();
     void paperHasTheWindowsFills_data();
     void paperHasTheWindowsFills();
+    void weeksTheMonthNeeds_data();
+    void weeksTheMonthNeeds();
+    void errandsInReadableType();
 
 private:
     QString printedText(const PrintedMonth &month);
@@ -60,14 +65,8 @@ QString MonthPrintoutTest::printedText(const PrintedMonth &month)
     process.start(pdftotext_, {u"-layout"_qs, u"-enc"_qs, u"UTF-8"_qs, pdf, u"-"_qs});
     if (!process.waitForFinished() || process.exitCode() != 0)
         return QString();
-    // Qt's PDF writer names each glyph by the lowest code point the font gives it, so 月 and 日 come back
-    // as the Kangxi radicals ⽉ and ⽇ that share their glyphs; their compatibility forms are the
-    // ideographs. Nothing else is folded: "…" and full-width signs must come back as printed.
-    QString text = QString::fromUtf8(process.readAllStandardOutput());
-    for (QChar &character : text)
-        if (character.unicode() >= 0x2F00 && character.unicode() <= 0x2FDF)
-            character = QString(character).normalized(QString::NormalizationForm_KC).at(0);
-    return text;
+    // As read: nothing is folded, so a look-alike in place of what was printed fails the test.
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 void MonthPrintoutTest::pageHoldsTheMonth_data()
@@ -161,51 +160,207 @@ void MonthPrintoutTest::unwritableFileIsReported()
     QVERIFY(!printMonth(printer, month));
 }
 
+// The text layer says what the page shows: searched or copied, the heading's 月 and the 六曜's 大安 are
+// the ideographs, not the Kangxi radicals ⽉ (U+2F49) and ⼤ (U+2F24) that look the same.
+void MonthPrintoutTest::textReadsAsPrinted()
+{
+    PrintedMonth month{.page = MonthPage(2025, 5), .errands = QStringList(31), .showsRokuyo = true};
+    month.errands[8] = u"月例の大安売り"_qs;
+    const QString text = printedText(month);
+    QVERIFY2(!text.isEmpty(), "nothing printed or read back");
+    QVERIFY2(text.contains(u"2025年5月"_qs), qPrintable(text));
+    QVERIFY2(text.contains(u"大安"_qs), qPrintable(text));
+    QVERIFY2(QString(text).remove(QRegularExpression(u"\\s+"_qs)).contains(u"月例の大安売り"_qs), qPrintable(text));
+    for (const QChar character : text) {
+        // CJK Radicals Supplement and Kangxi Radicals.
+        const bool radical = character.unicode() >= 0x2E80 && character.unicode() <= 0x2FDF;
+        QVERIFY2(!radical,
+                 qPrintable(u"U+%1 in:\n"_qs.arg(uint(character.unicode()), 4, 16, QLatin1Char('0')).toUpper() + text));
+    }
+}
+
+namespace {
+
+// The month as drawMonthPage draws it on a page of 1400 × 1000 pixels, at the top of a sheet that is
+// `below` pixels longer, where the page's bottom edge shows.
+constexpr int pageWidth = 1400;
+constexpr int pageHeight = 1000;
+QImage paperOf(const PrintedMonth &printed, int below = 0)
+{
+    QImage paper(pageWidth, pageHeight + below, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    drawMonthPage(painter, QRectF(0, 0, pageWidth, pageHeight), printed);
+    painter.end();
+    return paper;
+}
+
+// The layout drawMonthPage uses: a heading, the weekday row, then the weeks' rows down to the page's end.
+constexpr qreal gridTop = pageHeight * (0.08 + 0.045);
+
+} // namespace
+
 void MonthPrintoutTest::paperHasTheWindowsFills_data()
 {
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("month");
-    QTest::newRow("May 2025: starts on a Thursday, six rows") << 2025 << 5;
-    QTest::newRow("February 2026: starts on a Sunday, four rows") << 2026 << 2;
-    QTest::newRow("August 2026: starts on a Saturday") << 2026 << 8;
+    QTest::addColumn<int>("weeks");
+    QTest::newRow("May 2025: starts on a Thursday, five weeks") << 2025 << 5 << 5;
+    QTest::newRow("February 2026: starts on a Sunday, four weeks") << 2026 << 2 << 4;
+    QTest::newRow("August 2026: starts on a Saturday, six weeks") << 2026 << 8 << 6;
 }
 
-// Each printed cell in the fill the window gives the same cell: the designed colours themselves where
-// they are bright (red Sundays, aqua Saturdays), and one colour on paper for each of the others.
+// Each printed cell in the fill the window gives the same cell: light tints of the red Sundays and the
+// aqua Saturdays, and one colour on paper for each of the other fills.
 void MonthPrintoutTest::paperHasTheWindowsFills()
 {
     QFETCH(int, year);
     QFETCH(int, month);
+    QFETCH(int, weeks);
     TestProgram program;
     renderMonth(*program.Form1, QString::number(year), QString::number(month));
     const PrintedMonth printed{.page = program.Form1->shownPage(), .errands = {}, .showsRokuyo = false};
+    const QImage paper = paperOf(printed);
 
-    QImage paper(1400, 1000, QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    drawMonthPage(painter, QRectF(paper.rect()), printed);
-    painter.end();
-
-    // The layout drawMonthPage uses: a heading, the weekday row, then six rows of cells.
-    const qreal top = paper.height() * (0.08 + 0.045);
-    const qreal cellWidth = paper.width() / 7.0;
-    const qreal cellHeight = (paper.height() - top) / 6;
+    const qreal cellWidth = pageWidth / 7.0;
+    const qreal cellHeight = (pageHeight - gridTop) / weeks;
     QHash<TColor, QRgb> paperColourOf;
-    for (int index = 0; index < 42; ++index) {
+    for (int index = 0; index < weeks * 7; ++index) {
         // The bottom left corner of an errand-less cell holds nothing but its fill.
-        const QPoint corner(int((index % 7) * cellWidth + 4), int(top + (index / 7 + 1) * cellHeight - 4));
-        const QRgb onPaper = paper.pixel(corner);
+        const QPoint corner(int((index % 7) * cellWidth + 4), int(gridTop + (index / 7 + 1) * cellHeight - 4));
+        const QColor onPaper = paper.pixelColor(corner);
         const TColor inWindow = program.Form1->DayPanels[index]->color();
-        if (inWindow == clRed)
-            QCOMPARE(QColor(onPaper), QColor(Qt::red));
-        else if (inWindow == clAqua)
-            QCOMPARE(QColor(onPaper), QColor(Qt::cyan));
-        const QRgb seen = paperColourOf.value(inWindow, onPaper);
-        QVERIFY2(seen == onPaper, qPrintable(u"cell %1"_qs.arg(index)));
-        paperColourOf.insert(inWindow, onPaper);
+        if (inWindow == clRed || inWindow == clAqua) {
+            // The window's hue, light enough for black text and a printer's ink.
+            const QColor designed = inWindow == clRed ? QColor(Qt::red) : QColor(Qt::cyan);
+            QCOMPARE(onPaper.hue(), designed.hue());
+            QVERIFY2(onPaper.lightness() >= 215 && onPaper != QColor(Qt::white),
+                     qPrintable(u"cell %1: %2"_qs.arg(index).arg(onPaper.name())));
+        }
+        const QRgb seen = paperColourOf.value(inWindow, onPaper.rgb());
+        QVERIFY2(seen == onPaper.rgb(), qPrintable(u"cell %1"_qs.arg(index)));
+        paperColourOf.insert(inWindow, onPaper.rgb());
     }
     // As many colours on paper as in the window: no two fills printed alike.
     QCOMPARE(QSet<QRgb>(paperColourOf.cbegin(), paperColourOf.cend()).size(), paperColourOf.size());
+}
+
+void MonthPrintoutTest::weeksTheMonthNeeds_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("weeks");
+    QTest::newRow("February 2026: the 1st a Sunday, 28 days") << 2026 << 2 << 4;
+    QTest::newRow("May 2025: the 1st a Thursday") << 2025 << 5 << 5;
+    QTest::newRow("February 2024: the 1st a Thursday, 29 days") << 2024 << 2 << 5;
+    QTest::newRow("August 2026: the 1st a Saturday, 31 days") << 2026 << 8 << 6;
+    QTest::newRow("May 2026: the 1st a Friday, 31 days") << 2026 << 5 << 6;
+}
+
+// Only the weeks that hold a day of the month are printed, and they fill the page down to its end: the
+// cells' edges, crossed from the weekday row down, are the weekday row's two and one below each week.
+void MonthPrintoutTest::weeksTheMonthNeeds()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, weeks);
+    const MonthPage page(year, month);
+    const QImage paper = paperOf({.page = page, .errands = {}, .showsRokuyo = false}, 20);
+
+    // Down the sheet just inside Wednesday's left edge, where no text is drawn: the fills are long runs
+    // of one colour, an edge a line of a pixel or two across them.
+    const int x = int(pageWidth * 3 / 7.0) + 2;
+    QList<int> edges;
+    int runStart = int(gridTop) - 50;
+    for (int y = runStart + 1; y <= paper.height(); ++y) {
+        if (y < paper.height() && paper.pixel(x, y) == paper.pixel(x, runStart))
+            continue;
+        if (y - runStart <= 3)
+            edges << runStart;
+        runStart = y;
+    }
+    QCOMPARE(edges.size(), weeks + 2);
+    QVERIFY2(qAbs(edges.last() - pageHeight) <= 1, qPrintable(QString::number(edges.last())));
+}
+
+namespace {
+
+// A page that keeps what is written on it and its size in points, instead of drawing it.
+class TextRecorder : public QPaintEngine {
+public:
+    struct Written {
+        QString text;
+        qreal points;
+    };
+    QList<Written> written;
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override
+    {
+        written.append({item.text(), item.font().pointSizeF()});
+    }
+    Type type() const override { return User; }
+};
+
+// An A4 page in landscape at a printer's 1200 dots per inch.
+class RecordedPage : public QPaintDevice {
+public:
+    TextRecorder recorder;
+    QPaintEngine *paintEngine() const override { return const_cast<TextRecorder *>(&recorder); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 297 * 1200 * 10 / 254;
+        case PdmHeight:
+            return 210 * 1200 * 10 / 254;
+        case PdmWidthMM:
+            return 297;
+        case PdmHeightMM:
+            return 210;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 1200;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+};
+
+} // namespace
+
+// An errand is printed in type of 8 points or more, large enough to read on a calendar pinned up.
+void MonthPrintoutTest::errandsInReadableType()
+{
+    PrintedMonth month{.page = MonthPage(2025, 5), .errands = QStringList(31), .showsRokuyo = true};
+    month.errands[6] = u"歯医者 15時\r\n買い物"_qs;
+    month.errands[20] = u"会議"_qs;
+    RecordedPage page;
+    QPainter painter(&page);
+    drawMonthPage(painter, QRectF(0, 0, page.width(), page.height()), month);
+    painter.end();
+
+    // What is written in type of 8 points or more, and in smaller type, in the order it is written.
+    QString large;
+    QString small;
+    for (const TextRecorder::Written &written : std::as_const(page.recorder.written))
+        (written.points >= 8 ? large : small) += written.text;
+    for (const QString &errand : {u"歯医者 15時"_qs, u"買い物"_qs, u"会議"_qs})
+        QVERIFY2(large.contains(errand), qPrintable(errand + u" in:\n"_qs + large));
+    for (const QString &part : {u"歯医者"_qs, u"買い物"_qs, u"会議"_qs})
+        QVERIFY2(!small.contains(part), qPrintable(part + u" in:\n"_qs + small));
 }
 
 QTEST_MAIN(MonthPrintoutTest)

@@ -132,7 +132,7 @@ void ProgramTest::startedBeforeTheTray()
     QVERIFY(item->isChecked() && item->isEnabled());
 
     if (openedWhileWaiting) {
-        emit program.whole->reminder().openToday();
+        emit program.whole->reminder().openToday(QString());
         QVERIFY(program.Form1->isVisible());
         // Closing hides it: the program goes on for tomorrow's reminder.
         QVERIFY(!program.Form1->close());

@@ -211,7 +211,7 @@ void ReminderCommandsTest::reminderOpensToday()
     mainWindow->hide();
     program->errands.save(u"20261215"_qs, u"歯医者 15時"_qs);
 
-    emit program->whole->reminder().openToday();
+    emit program->whole->reminder().openToday(QString());
     QVERIFY(mainWindow->isVisible());
     QCOMPARE(mainWindow->edtyear->text(), u"2026"_qs);
     QCOMPARE(mainWindow->edtmon->text(), u"12"_qs);

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 namespace {
 
@@ -25,23 +26,37 @@ void ClickableNotification::show(const QString &summary, const QString &body)
     if (!sending_.future().isFinished())
         return;
     shownId_ = 0;
+    activationToken_.clear();
     const bool subscribe = !subscribed_;
     subscribed_ = true;
     sending_.setFuture(QtConcurrent::run([this, summary, body, subscribe] {
         if (subscribe) {
-            // The signal reaches this object on its own thread, as a queued call.
-            QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/Notifications"),
-                                                  QStringLiteral("org.freedesktop.Notifications"),
-                                                  QStringLiteral("ActionInvoked"), this,
-                                                  SLOT(onActionInvoked(uint, QString)));
+            // The signals reach this object on its own thread, as queued calls, in the order they were sent.
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            bus.connect(QString(), QStringLiteral("/org/freedesktop/Notifications"),
+                        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActivationToken"), this,
+                        SLOT(onActivationToken(uint, QString)));
+            bus.connect(QString(), QStringLiteral("/org/freedesktop/Notifications"),
+                        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"), this,
+                        SLOT(onActionInvoked(uint, QString)));
         }
         return notifyOnThisThread(summary, body,
                                   {QString::fromLatin1(defaultAction), QStringLiteral("カレンダーを開く")});
     }));
 }
 
+void ClickableNotification::onActivationToken(uint id, const QString &activationToken)
+{
+    if (id != 0 && id == shownId_)
+        activationToken_ = activationToken;
+}
+
 void ClickableNotification::onActionInvoked(uint id, const QString &actionKey)
 {
-    if (id != 0 && id == shownId_ && actionKey == QLatin1String(defaultAction))
-        emit activated();
+    if (id == 0 || id != shownId_)
+        return;
+    // A token serves one click: whatever the action, the next one brings its own.
+    const QString activationToken = std::exchange(activationToken_, QString());
+    if (actionKey == QLatin1String(defaultAction))
+        emit activated(activationToken);
 }
