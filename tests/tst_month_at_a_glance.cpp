@@ -4,6 +4,7 @@
 #include "errand_fixture.h"
 #include "month_view/main_window_menu.h"
 #include "palette_fixture.h"
+#include "test_files.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
@@ -150,16 +151,22 @@ void MonthAtAGlanceTest::errandTextInTheCells_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("errand");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("fits") << u"12"_qs << u"20261203"_qs << u"歯医者 15時"_qs << QStringList{u"歯医者 15時"_qs};
+    QTest::addColumn<QByteArray>("file"); // the errand file's bytes, where the errand is not saved by the program
+    QTest::newRow("fits") << u"12"_qs << u"20261203"_qs << u"歯医者 15時"_qs << QStringList{u"歯医者 15時"_qs}
+                          << QByteArray();
     QTest::newRow("more lines") << u"12"_qs << u"20261210"_qs << u"燃えるゴミ\r\n資源ゴミ"_qs
-                                << QStringList{u"燃えるゴミ…"_qs};
-    QTest::newRow("empty lines skipped") << u"12"_qs << u"20261211"_qs << u"\r\n\r\n通院"_qs << QStringList{u"通院"_qs};
-    QTest::newRow("too wide") << u"12"_qs << u"20261220"_qs << QString(40, u'あ') << QStringList{u"あああああああ…"_qs};
+                                << QStringList{u"燃えるゴミ…"_qs} << QByteArray();
+    QTest::newRow("empty lines skipped") << u"12"_qs << u"20261211"_qs << u"\r\n\r\n通院"_qs << QStringList{u"通院"_qs}
+                                         << QByteArray();
+    QTest::newRow("too wide") << u"12"_qs << u"20261220"_qs << QString(40, u'あ') << QStringList{u"あああああああ…"_qs}
+                              << QByteArray();
     QTest::newRow("a megabyte on one line")
-        << u"12"_qs << u"20261221"_qs << QString(1 << 20, u'字') << QStringList{u"字字字字字字字…"_qs};
+        << u"12"_qs << u"20261221"_qs << QString(1 << 20, u'字') << QStringList{u"字字字字字字字…"_qs} << QByteArray();
     QTest::newRow("markup as typed") << u"12"_qs << u"20261226"_qs << u"<b>太字</b>"_qs
-                                     << QStringList{u"<b>太字</b>"_qs};
-    QTest::newRow("holiday: mark only") << u"1"_qs << u"20270111"_qs << u"歯医者"_qs << QStringList{};
+                                     << QStringList{u"<b>太字</b>"_qs} << QByteArray();
+    QTest::newRow("holiday: mark only") << u"1"_qs << u"20270111"_qs << u"歯医者"_qs << QStringList{} << QByteArray();
+    QTest::newRow("a CP932 file") << u"12"_qs << u"20261203"_qs << u"こちらの歯医者"_qs
+                                  << QStringList{u"こちらの歯医者"_qs} << testData(u"conflict_copies/cp932.ini"_qs);
 }
 
 void MonthAtAGlanceTest::errandTextInTheCells()
@@ -168,7 +175,11 @@ void MonthAtAGlanceTest::errandTextInTheCells()
     QFETCH(QString, section);
     QFETCH(QString, errand);
     QFETCH(QStringList, lines);
-    saveErrand(section, errand);
+    QFETCH(QByteArray, file);
+    if (file.isEmpty())
+        saveErrand(section, errand);
+    else
+        saveBytes(errandFile->path(), file);
     start(QDate(2026, 12, 16));
     renderMonth(*mainWindow, section.left(4), month);
     const int index = int(mainWindow->shownPage().cellOf(dayOfKey(section)).value());
