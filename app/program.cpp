@@ -6,6 +6,7 @@
 
 #include "app/changes_elsewhere.h"
 #include "calendar_rules/day_key.h"
+#include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
 #include "errand_file/errand_file_path.h"
@@ -152,7 +153,8 @@ void Program::keepTheTrayCurrent()
 }
 
 // The windows are built at their size: a new one is taken by the program starting anew, after the day
-// editor's unsaved text is settled (キャンセル keeps everything as it is).
+// editor's unsaved text is settled (キャンセル keeps everything as it is), or at the next start while the
+// kitchen timer runs.
 bool Program::changeDisplaySize(int percent)
 {
     const DisplaySize chosen(percent);
@@ -161,6 +163,12 @@ bool Program::changeDisplaySize(int percent)
     if (!Form2_->settleUnsavedText())
         return false;
     chosen.rememberIn(settings());
+    // A running kitchen timer would not survive the new start: the size waits for the next one.
+    if (Form2_->countdown().isRunning()) {
+        boxes().showMessageBox(MessageBoxKind::Plain,
+                               QStringLiteral("タイマーが動いているため、表示の大きさは次に起動したときに変わります"));
+        return true;
+    }
     if (parts_.restart)
         parts_.restart();
     return true;

@@ -3,6 +3,7 @@
 // editor's unsaved text is settled.
 
 #include "app/program.h"
+#include "day_editor/countdown.h"
 #include "day_editor/unit2.h"
 #include "foundation/user_settings.h"
 #include "month_view/main_window_menu.h"
@@ -14,8 +15,10 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +32,7 @@ private slots:
     void windowsGrowInProportion();
     void menuChoosesASize_data();
     void menuChoosesASize();
+    void runningTimerKeepsTheRun();
 
 private:
     // A program whose settings hold the size `percent` (none: never chosen).
@@ -161,6 +165,23 @@ void DisplaySizeTest::menuChoosesASize()
     QCOMPARE(program->restarts, kept == 150 ? 1 : 0);
     QCOMPARE(sizeChoice(*program->Form1, u"150 %"_qs)->isChecked(), kept == 150);
     QCOMPARE(sizeChoice(*program->Form1, u"100 %"_qs)->isChecked(), kept == 100);
+}
+
+// The kitchen timer would not survive a new start: the size is kept for the next one, and the user told.
+void DisplaySizeTest::runningTimerKeepsTheRun()
+{
+    const auto program = programAt(std::nullopt);
+    program->Form1->PanelTitleClick(program->Form1->DayPanels[10]);
+    program->Form2->edtTime->setText(u"3"_qs);
+    program->Form2->btnTime->click();
+    QVERIFY(program->Form2->countdown().isRunning());
+    sizeChoice(*program->Form1, u"125 %"_qs)->trigger();
+
+    QCOMPARE(program->restarts, 0);
+    QCOMPARE(DisplaySize::chosenIn(UserSettings(settingsPath())).percent(), 125);
+    QCOMPARE(program->boxes.texts(),
+             QStringList{u"タイマーが動いているため、表示の大きさは次に起動したときに変わります"_qs});
+    QVERIFY(program->Form2->countdown().isRunning());
 }
 
 QTEST_MAIN(DisplaySizeTest)
