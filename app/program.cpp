@@ -1,8 +1,11 @@
 #include "app/program.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 
 #include "app/changes_elsewhere.h"
 #include "calendar_rules/day_key.h"
@@ -122,8 +125,9 @@ void Program::addWindowCommands()
     QList<std::pair<QString, int>> sizes;
     for (const int percent : DisplaySize::choices)
         sizes.append({QStringLiteral("%1 %").arg(percent), percent});
-    menu.addChoices(QStringLiteral("表示の大きさ"), sizes, displaySize_.percent(),
-                    [this](int percent) { return changeDisplaySize(percent); });
+    QAction *sizeMenu = menu.addChoices(QStringLiteral("表示の大きさ"), sizes, displaySize_.percent(),
+                                        [this](int percent) { return changeDisplaySize(percent); });
+    offerSizesThatFit(*sizeMenu->findChild<QActionGroup *>());
     addReminderCommands(*Form1_, *reminder_, *tray_, *reminderSettings_, boxes());
 }
 
@@ -150,6 +154,21 @@ void Program::keepTheTrayCurrent()
     if (conflictCopies_)
         QObject::connect(conflictCopies_.get(), &ConflictCopyMerging::merged, tray_.get(), &TrayResidency::refresh);
     errands_->addAfterSave([this] { tray_->refresh(); });
+}
+
+// A size whose main window the screen cannot hold is greyed out, unless even the designed size does not
+// fit (then no size is better than another). The size in use stays choosable.
+void Program::offerSizesThatFit(QActionGroup &sizes)
+{
+    const QScreen *screen = Form1_->screen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size();
+    if (!DisplaySize().fitsIn(TForm1::designedSize(), room))
+        return;
+    for (QAction *choice : sizes.actions())
+        choice->setEnabled(choice->isChecked() ||
+                           DisplaySize(choice->data().toInt()).fitsIn(TForm1::designedSize(), room));
 }
 
 // The windows are built at their size: a new one is taken by the program starting anew, after the day

@@ -9,6 +9,7 @@
 #include <optional>
 
 class Attention;
+class QActionGroup;
 class ClickableNotification;
 class Clock;
 class ConflictCopyMerging;
@@ -102,6 +103,7 @@ private:
     void followTheErrandFile();
     void keepTheTrayCurrent();
     bool changeDisplaySize(int percent);
+    void offerSizesThatFit(QActionGroup &sizes);
 
     ProgramParts parts_;
     std::unique_ptr<ErrandStore> errands_;

@@ -103,6 +103,11 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
 
 TForm1::~TForm1() = default;
 
+QSize TForm1::designedSize()
+{
+    return {clientWidth, clientHeight};
+}
+
 void TForm1::createControls()
 {
     const auto label = [this](QLabel *&member, const char *name, QRect geometry, const QString &caption) {

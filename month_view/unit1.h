@@ -43,6 +43,9 @@ public:
            Marks marks = Marks::Immediately, DisplaySize size = DisplaySize());
     ~TForm1() override;
 
+    // The window's client size as designed, at 100 %.
+    static QSize designedSize();
+
     QLabel *Label1{}, *Label2{}, *Label3{};
     QLineEdit *edtSearch{}, *edtyear{}, *edtmon{};
     QPushButton *Button1{}, *Button2{}, *Button3{}, *Button4{}, *Button5{};

@@ -26,6 +26,8 @@ class DisplaySizeTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { settingsFolder = std::make_unique<QTemporaryDir>(); }
+    void sizesThatFitTheScreen_data();
+    void sizesThatFitTheScreen();
     void choicesAreKept_data();
     void choicesAreKept();
     void windowsGrowInProportion_data();
@@ -79,6 +81,29 @@ void DisplaySizeTest::choicesAreKept()
     QCOMPARE(DisplaySize::chosenIn(settings).percent(), percent);
     DisplaySize(150).rememberIn(settings);
     QCOMPARE(DisplaySize::chosenIn(UserSettings(settingsPath())).percent(), 150);
+}
+
+// A size is offered where the main window fits the screen's free room at it.
+void DisplaySizeTest::sizesThatFitTheScreen_data()
+{
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<QList<int>>("fitting");
+    QTest::newRow("1280x800 laptop") << QSize(1280, 800) << QList<int>{100, 125};
+    QTest::newRow("1920x1040 (a panel below)") << QSize(1920, 1040) << QList<int>{100, 125, 150};
+    QTest::newRow("2560x1400") << QSize(2560, 1400) << QList<int>{100, 125, 150, 200};
+    QTest::newRow("exactly 150 %") << QSize(1296, 960) << QList<int>{100, 125, 150};
+    QTest::newRow("one pixel short of 150 %") << QSize(1296, 959) << QList<int>{100, 125};
+}
+
+void DisplaySizeTest::sizesThatFitTheScreen()
+{
+    QFETCH(QSize, room);
+    QFETCH(QList<int>, fitting);
+    QList<int> fits;
+    for (const int percent : DisplaySize::choices)
+        if (DisplaySize(percent).fitsIn(TForm1::designedSize(), room))
+            fits << percent;
+    QCOMPARE(fits, fitting);
 }
 
 void DisplaySizeTest::windowsGrowInProportion_data()

@@ -49,6 +49,11 @@ QRect DisplaySize::rect(const QRect &designed) const
     return QRect(left, top, px(designed.x() + designed.width()) - left, px(designed.y() + designed.height()) - top);
 }
 
+bool DisplaySize::fitsIn(const QSize &designed, const QSize &room) const
+{
+    return px(designed.width()) <= room.width() && px(designed.height()) <= room.height();
+}
+
 void DisplaySize::applyTo(QWidget *window) const
 {
     if (isDesigned())

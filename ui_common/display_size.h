@@ -29,6 +29,8 @@ public:
     int px(int designed) const;
     // A designed place at this size; neighbours that touch at 100 % still touch.
     QRect rect(const QRect &designed) const;
+    // Whether a window of the designed size `designed` fits in `room` at this size.
+    bool fitsIn(const QSize &designed, const QSize &room) const;
 
     // Grows a window built at the designed size: the place and the fixed size of each of its controls
     // not placed by a layout, every font set on a control, and the window's own size. Windows it owns
