@@ -109,7 +109,7 @@ Program::Program(ProgramParts parts)
 
     addWindowCommands();
     followTheErrandFile();
-    keepTheTrayCurrent();
+    keepTheTrayAndTheSearchCurrent();
     QObject::connect(&clock(), &Clock::dayBegan, reminder_.get(), &DailyReminder::check);
 }
 
@@ -145,7 +145,7 @@ void Program::followTheErrandFile()
     conflictCopies_->watchFolder(*watcher_);
 }
 
-void Program::keepTheTrayCurrent()
+void Program::keepTheTrayAndTheSearchCurrent()
 {
     // The tray's tooltip shows today's errand as it is: after a day begins, and after any change.
     QObject::connect(&clock(), &Clock::dayBegan, tray_.get(), &TrayResidency::refresh);
@@ -154,6 +154,12 @@ void Program::keepTheTrayCurrent()
     if (conflictCopies_)
         QObject::connect(conflictCopies_.get(), &ConflictCopyMerging::merged, tray_.get(), &TrayResidency::refresh);
     errands_->addAfterSave([this] { tray_->refresh(); });
+    // So does an open list of every month's errands.
+    errands_->addAfterSave([this] { search_->refresh(); });
+    if (watcher_)
+        QObject::connect(watcher_.get(), &ErrandFileWatcher::changedElsewhere, search_, &ErrandSearchCommand::refresh);
+    if (conflictCopies_)
+        QObject::connect(conflictCopies_.get(), &ConflictCopyMerging::merged, search_, &ErrandSearchCommand::refresh);
 }
 
 // A size whose main window the screen cannot hold is greyed out, unless even the designed size does not

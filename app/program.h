@@ -101,7 +101,7 @@ public:
 private:
     void addWindowCommands();
     void followTheErrandFile();
-    void keepTheTrayCurrent();
+    void keepTheTrayAndTheSearchCurrent();
     bool changeDisplaySize(int percent);
     void offerSizesThatFit(QActionGroup &sizes);
 

@@ -33,3 +33,9 @@ void ErrandSearchCommand::open()
     }
     results_->searchFor(window_.edtSearch->text());
 }
+
+void ErrandSearchCommand::refresh()
+{
+    if (results_)
+        results_->refresh();
+}

@@ -19,6 +19,8 @@ public:
 
     // Opens the results window with the search field's text.
     void open();
+    // The errand file changed: an open results window searches again.
+    void refresh();
 
     // The results window, once it has been opened.
     ErrandSearchWindow *results() const { return results_; }

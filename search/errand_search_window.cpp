@@ -49,7 +49,7 @@ ErrandSearchWindow::ErrandSearchWindow(ErrandSearchSource source, const Clock &c
     layout->addWidget(count_);
     layout->addWidget(list_);
 
-    connect(searchField_, &QLineEdit::textChanged, this, &ErrandSearchWindow::search);
+    connect(searchField_, &QLineEdit::textChanged, this, [this] { search(); });
     connect(searchField_, &QLineEdit::returnPressed, this, [this] {
         if (results_->rowCount() > 0) {
             list_->setFocus(Qt::OtherFocusReason);
@@ -81,7 +81,15 @@ void ErrandSearchWindow::searchFor(const QString &text)
     }
 }
 
-void ErrandSearchWindow::search()
+void ErrandSearchWindow::refresh()
+{
+    if (!isVisible())
+        return;
+    const QModelIndex current = list_->currentIndex();
+    search(current.isValid() ? results_->dayAt(current.row()) : QDate());
+}
+
+void ErrandSearchWindow::search(QDate keep)
 {
     const QString text = searchField_->text();
     if (text.isEmpty())
@@ -93,8 +101,12 @@ void ErrandSearchWindow::search()
     count_->setAccessibleName(count);
     list_->resizeColumnToContents(ErrandSearchModel::DateColumn);
     list_->resizeColumnToContents(ErrandSearchModel::HolidayColumn);
+    int chosen = 0;
+    for (int row = 0; keep.isValid() && row < results_->rowCount(); ++row)
+        if (results_->dayAt(row) == keep)
+            chosen = row;
     if (results_->rowCount() > 0)
-        list_->setCurrentIndex(results_->index(0, 0));
+        list_->setCurrentIndex(results_->index(chosen, 0));
 }
 
 void ErrandSearchWindow::chooseRow(int row)

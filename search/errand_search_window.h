@@ -23,6 +23,9 @@ public:
 
     // Shows the window with `text` searched (and the list in focus when it found something).
     void searchFor(const QString &text);
+    // Searches again for what the field holds, after the errand file changed (a save, another copy's
+    // change), keeping the chosen day chosen where it is still listed. Nothing while hidden.
+    void refresh();
 
     QLineEdit *searchField() const { return searchField_; }
     QTableView *list() const { return list_; }
@@ -36,7 +39,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void search();
+    // Lists the days for the field's text; the row of `keep` is chosen where it is listed, else the first.
+    void search(QDate keep = QDate());
     void chooseRow(int row);
 
     const Clock &clock_;

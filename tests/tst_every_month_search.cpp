@@ -167,12 +167,17 @@ void EveryMonthSearchTest::savesWhileOpenAreFound()
     QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(results()->countLabel()->text(), u"2 日見つかりました"_qs);
 
-    // The editor saves today's errand while the results are open; the next keystroke finds it.
+    // The editor saves today's errand while the results are open: the list shows it at once, the day
+    // chosen in it staying chosen; the next keystroke finds it too.
+    QTest::keyClick(results()->list(), Qt::Key_Down);
+    const QString chosen = results()->list()->currentIndex().siblingAtColumn(0).data().toString();
     mainWindow->PanelTitleClick(mainWindow->DayPanels[17]);
     QCOMPARE(Form2->lblDay->text(), u"2026/12/16"_qs);
     Form2->setMemoText(u"買い物のあと歯医者"_qs);
     Form2->Button2->click();
     QVERIFY(boxes->boxes.isEmpty());
+    QCOMPARE(results()->countLabel()->text(), u"3 日見つかりました"_qs);
+    QCOMPARE(results()->list()->currentIndex().siblingAtColumn(0).data().toString(), chosen);
     QTest::keyClick(results()->searchField(), Qt::Key_Backspace);
     results()->searchField()->insert(u"者"_qs);
     QCOMPARE(results()->countLabel()->text(), u"3 日見つかりました"_qs);
