@@ -18,39 +18,16 @@ QStringList errandLines(const QString &errand, const QFont &font, QPaintDevice *
     if (maxLines <= 0 || width <= 0)
         return lines;
     const QFontMetricsF metrics(font, device);
-    // No line holds more characters than fit at the narrowest a character is drawn; twice the space of
-    // the lines covers any mix, and text beyond it cannot be shown anyway.
+    // No line holds more characters than fit at the narrowest a character is drawn; twice the room of
+    // the lines covers any mix of line breaks, and text beyond it cannot be shown anyway.
     const qreal narrowest = std::max<qreal>(
         1, std::min({metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char(' ')),
                      metrics.horizontalAdvance(QLatin1Char('.'))}));
-    const qsizetype lineReach = qsizetype(std::ceil(width / narrowest)) + 1;
-    const qsizetype reach = lineReach * maxLines * 2 + 2;
+    const qsizetype reach = (qsizetype(std::ceil(width / narrowest)) + 1) * maxLines * 2 + 2;
     QString text = errand.left(reach);
     bool more = text.size() < errand.size();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    bool full = false;
-    for (QString paragraph : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        paragraph = paragraph.trimmed();
-        if (paragraph.isEmpty())
-            continue;
-        if (lines.size() == maxLines) {
-            full = true;
-            break;
-        }
-        // Most errands are a line or two of a few words: a line that fits, or the last line there is room
-        // for, needs no layout.
-        if (paragraph.size() < lineReach && metrics.horizontalAdvance(paragraph) <= width) {
-            lines << paragraph;
-            continue;
-        }
-        if (lines.size() == maxLines - 1) {
-            // More than a line's reach can never be shown on it.
-            lines << metrics.elidedText(paragraph.left(lineReach), Qt::ElideRight, width);
-            if (lines.last().endsWith(ellipsis))
-                return lines;
-            full = true; // what was left out of the line: the 「…」 is added below
-            break;
-        }
+    for (const QString &paragraph : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QTextLayout layout(paragraph, font, device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -62,16 +39,16 @@ QStringList errandLines(const QString &errand, const QFont &font, QPaintDevice *
             if (piece.isEmpty())
                 continue;
             if (lines.size() == maxLines) {
-                full = true;
+                more = true;
                 break;
             }
             lines << piece;
         }
         layout.endLayout();
-        if (full)
+        if (lines.size() == maxLines && more)
             break;
     }
-    if ((full || more) && !lines.isEmpty()) {
+    if (more && !lines.isEmpty()) {
         QString &last = lines.last();
         while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
             last.chop(1);
