@@ -8,9 +8,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QShortcut>
-#include <memory>
 
 MainWindowMenu::MainWindowMenu(QWidget *window, MessageBoxes &boxes) : QObject(window), window_(window), boxes_(boxes)
 {
@@ -65,16 +63,17 @@ QAction *MainWindowMenu::addChoices(const QString &text, const QList<std::pair<Q
         choice->setChecked(value == current);
         choice->setData(value);
     }
-    // The item checked before a choice, to go back to when the choice is not taken.
-    auto before = std::make_shared<QPointer<QAction>>(group->checkedAction());
-    connect(group, &QActionGroup::triggered, this, [this, before, handler = std::move(handler)](QAction *choice) {
-        bool taken = false;
-        runGuarded(boxes_, [&] { taken = handler(choice->data().toInt()); });
-        if (taken)
-            *before = choice;
-        else if (*before)
-            (*before)->setChecked(true);
-    });
+    // The holder keeps the value taken last, to check its item again when a choice is not taken.
+    holder->setData(current);
+    connect(group, &QActionGroup::triggered, this,
+            [this, holder, group, handler = std::move(handler)](QAction *choice) {
+                bool taken = false;
+                runGuarded(boxes_, [&] { taken = handler(choice->data().toInt()); });
+                if (taken)
+                    holder->setData(choice->data());
+                for (QAction *item : group->actions())
+                    item->setChecked(item->data() == holder->data());
+            });
     choices_.append({holder, group});
     if (menu_)
         holder->setMenu(submenuOf(text, group));

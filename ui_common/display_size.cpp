@@ -54,62 +54,51 @@ bool DisplaySize::fitsIn(const QSize &designed, const QSize &room) const
     return px(designed.width()) <= room.width() && px(designed.height()) <= room.height();
 }
 
+QFont DisplaySize::font(const QFont &designed) const
+{
+    QFont grown = designed;
+    if (grown.pixelSize() > 0)
+        grown.setPixelSize(px(grown.pixelSize()));
+    else
+        grown.setPointSizeF(grown.pointSizeF() * factor());
+    return grown;
+}
+
 void DisplaySize::applyTo(QWidget *window) const
 {
     if (isDesigned())
         return;
-    const auto growFont = [this](QWidget *widget) {
-        if (!widget->testAttribute(Qt::WA_SetFont))
-            return;
-        QFont font = widget->font();
-        if (font.pixelSize() > 0)
-            font.setPixelSize(px(font.pixelSize()));
-        else
-            font.setPointSizeF(font.pointSizeF() * factor());
-        widget->setFont(font);
-    };
-    const auto growFixedSize = [this](QWidget *widget) {
+    const auto grow = [this](QWidget *widget) {
+        if (widget->testAttribute(Qt::WA_SetFont))
+            widget->setFont(font(widget->font()));
         if (isFixed(widget->minimumWidth(), widget->maximumWidth()))
             widget->setFixedWidth(px(widget->minimumWidth()));
         if (isFixed(widget->minimumHeight(), widget->maximumHeight()))
             widget->setFixedHeight(px(widget->minimumHeight()));
     };
-    const auto grow = [&](auto &self, QWidget *parent) -> void {
-        for (QObject *child : parent->children()) {
-            auto *widget = qobject_cast<QWidget *>(child);
-            if (!widget || widget->isWindow())
-                continue;
-            growFont(widget);
-            growFixedSize(widget);
-            const bool laidOut = parent->layout() && parent->layout()->indexOf(widget) >= 0;
-            if (!laidOut) {
-                QRect place = rect(widget->geometry());
-                // Text does not grow quite in proportion: a caption keeps its place and grows rather than
-                // being cut, as at the designed size.
-                if (qobject_cast<QLabel *>(widget))
-                    place.setWidth(std::max(place.width(), widget->sizeHint().width()));
-                widget->setGeometry(place);
-            }
-            self(self, widget);
-        }
-    };
-    growFont(window);
     const bool fixed = isFixed(window->minimumWidth(), window->maximumWidth());
     const QSize designed = window->size();
-    growFixedSize(window);
+    grow(window);
     if (!fixed)
         window->resize(px(designed.width()), px(designed.height()));
-    grow(grow, window);
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->window() != window)
+            continue;
+        grow(widget);
+        const QLayout *layout = widget->parentWidget()->layout();
+        if (layout && layout->indexOf(widget) >= 0)
+            continue;
+        QRect place = rect(widget->geometry());
+        // Text does not grow quite in proportion: a caption keeps its place and grows rather than being
+        // cut, as at the designed size.
+        if (qobject_cast<QLabel *>(widget))
+            place.setWidth(std::max(place.width(), widget->sizeHint().width()));
+        widget->setGeometry(place);
+    }
 }
 
 void DisplaySize::applyToApplicationFont() const
 {
-    if (isDesigned())
-        return;
-    QFont font = QApplication::font();
-    if (font.pixelSize() > 0)
-        font.setPixelSize(px(font.pixelSize()));
-    else
-        font.setPointSizeF(font.pointSizeF() * factor());
-    QApplication::setFont(font);
+    if (!isDesigned())
+        QApplication::setFont(font(QApplication::font()));
 }

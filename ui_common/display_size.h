@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <array>
 
@@ -29,6 +30,8 @@ public:
     int px(int designed) const;
     // A designed place at this size; neighbours that touch at 100 % still touch.
     QRect rect(const QRect &designed) const;
+    // A designed font at this size.
+    QFont font(const QFont &designed) const;
     // Whether a window of the designed size `designed` fits in `room` at this size.
     bool fitsIn(const QSize &designed, const QSize &room) const;
 
