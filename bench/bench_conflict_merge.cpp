@@ -18,6 +18,7 @@
 
 #include "errand_file/errand_store.h"
 #include "foundation/clock.h"
+#include "peak_memory.h"
 #include "sync/conflict_copy_merging.h"
 #include "sync/conflict_copy_window.h"
 #include "ui_common/message_box.h"
@@ -71,24 +72,6 @@ void write(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-qint64 statusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -128,26 +111,25 @@ WindowRun openWindow(const QString &file, QWidget &owner, PrintedBoxes &boxes, c
         longestStall = std::max(longestStall, double(stall.nsecsElapsed()) / 1e6);
         stall.restart();
     });
-    resetPeak();
-    const qint64 before = statusKilobytes("VmRSS:");
     QElapsedTimer timer;
-    timer.start();
-    const double processorBefore = processorMilliseconds();
-    stall.start();
-    ticks.start();
-    QEventLoop waiting;
-    QObject::connect(&merging, &ConflictCopyMerging::settled, &waiting, &QEventLoop::quit);
-    merging.check();
-    waiting.exec();
-    if (!merging.window())
-        qFatal("no merge window");
-    merging.window()->repaint();
-    QCoreApplication::processEvents();
     WindowRun run;
-    run.milliseconds = double(timer.nsecsElapsed()) / 1e6;
-    run.processor = processorMilliseconds() - processorBefore;
+    run.memory = peakGrowth([&] {
+        timer.start();
+        const double processorBefore = processorMilliseconds();
+        stall.start();
+        ticks.start();
+        QEventLoop waiting;
+        QObject::connect(&merging, &ConflictCopyMerging::settled, &waiting, &QEventLoop::quit);
+        merging.check();
+        waiting.exec();
+        if (!merging.window())
+            qFatal("no merge window");
+        merging.window()->repaint();
+        QCoreApplication::processEvents();
+        run.milliseconds = double(timer.nsecsElapsed()) / 1e6;
+        run.processor = processorMilliseconds() - processorBefore;
+    });
     run.longestStall = std::max(longestStall, double(stall.nsecsElapsed()) / 1e6);
-    run.memory = (statusKilobytes("VmHWM:") - before) * 1024;
     run.conflicts = int(merging.window()->plan().merge.conflicts.size());
     return run;
 }

@@ -13,6 +13,7 @@
 
 #include "errand_file/errand_file.h"
 #include "errand_file/internal/read_buffer.h"
+#include "peak_memory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,29 +65,6 @@ void readThrough(const QByteArray &path)
     while (fd >= 0 && ::read(fd, piece.data(), piece.size()) > 0) {
     }
     ::close(fd);
-}
-
-qint64 statusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// How much the peak resident set grows while `work` runs, in bytes.
-template <typename Work> qint64 peakGrowth(Work &&work)
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        return -1;
-    clear.close();
-    const qint64 before = statusKilobytes("VmRSS:");
-    work();
-    return (statusKilobytes("VmHWM:") - before) * 1024;
 }
 
 double milliseconds(const QElapsedTimer &timer)
