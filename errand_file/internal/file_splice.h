@@ -16,4 +16,14 @@ struct FileSplice {
         return {QByteArrayView(base).first(offset), QByteArrayView(inserted),
                 QByteArrayView(base).sliced(offset + removed)};
     }
+
+    // The new content in one array, for an edit that goes on from it.
+    QByteArray applied() const
+    {
+        QByteArray content;
+        content.reserve(base.size() - removed + inserted.size());
+        for (const QByteArrayView piece : pieces())
+            content.append(piece);
+        return content;
+    }
 };

@@ -87,12 +87,15 @@ template <typename Text, typename Visit> void forEachHeader(Text text, Visit &&v
     }
 }
 
+char16_t foldedUnit(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
 void foldAscii(QChar *characters, qsizetype count)
 {
-    for (QChar *c = characters; c < characters + count; ++c) {
-        if (*c >= u'A' && *c <= u'Z')
-            *c = QChar(c->unicode() + (u'a' - u'A'));
-    }
+    for (QChar *c = characters; c < characters + count; ++c)
+        *c = QChar(foldedUnit(c->unicode()));
 }
 
 // The name with ASCII capitals in lower case; shares the name's memory when it has none.
@@ -322,11 +325,7 @@ void IniDocument::lookUp(ValueSearch &search) const
     withText([&](auto text) {
         const QHash<QString, qsizetype> here = findSections(text, search.missing_);
         for (auto section = here.cbegin(); section != here.cend(); ++section) {
-            const KeySearch key = findKey(text, section.value(), search.key_);
-            search.found_.insert(section.key(),
-                                 key.matchingLine
-                                     ? std::optional(unwrapped(decoded(key.valueBegin, key.matchingLine->end)))
-                                     : std::nullopt);
+            search.found_.insert(section.key(), valueOf(findKey(text, section.value(), search.key_)));
         }
         if (!here.isEmpty())
             search.missing_.removeIf([&](const QString &name) { return here.contains(name); });
@@ -353,10 +352,52 @@ void IniDocument::appendSectionValues(QStringView key, QList<SectionValue> &valu
             if (seen.contains(folded))
                 return true;
             seen.insert(std::move(folded));
-            const KeySearch search = findKey(text, bracket, wantedKey);
-            values.append({name, search.matchingLine
-                                     ? std::optional(unwrapped(decoded(search.valueBegin, search.matchingLine->end)))
-                                     : std::nullopt});
+            values.append({name, valueOf(findKey(text, bracket, wantedKey))});
+            return true;
+        });
+    });
+}
+
+std::optional<QString> IniDocument::valueOf(const KeySearch &search) const
+{
+    if (!search.matchingLine)
+        return std::nullopt;
+    return unwrapped(decoded(search.valueBegin, search.matchingLine->end));
+}
+
+template <typename Text>
+QList<std::optional<QString>> IniDocument::keyValuesAt(Text text, qsizetype section, const QStringList &keys) const
+{
+    QList<std::optional<QString>> values;
+    values.reserve(keys.size());
+    for (const QString &key : keys)
+        values.append(valueOf(findKey(text, section, foldedAscii(key))));
+    return values;
+}
+
+QList<std::optional<QString>> IniDocument::keyValues(QStringView section, const QStringList &keys) const
+{
+    return withText([&](auto text) {
+        const std::optional<qsizetype> found = findSection(text, section);
+        return found ? keyValuesAt(text, *found, keys) : QList<std::optional<QString>>(keys.size());
+    });
+}
+
+void IniDocument::appendSectionsNamed(QStringView namePrefix, const QStringList &keys, QList<SectionValues> &sections,
+                                      QSet<QString> &seen) const
+{
+    withText([&](auto text) {
+        QString name;
+        forEachHeader(text, [&](qsizetype bracket, qsizetype end) {
+            name.truncate(0);
+            appendSectionName(name, text, bracket + 1, end);
+            if (!nameBeginsWith(name, namePrefix))
+                return true;
+            QString folded = foldedAscii(name);
+            if (seen.contains(folded))
+                return true;
+            seen.insert(std::move(folded));
+            sections.append({name, keyValuesAt(text, bracket, keys)});
             return true;
         });
     });
@@ -365,6 +406,17 @@ void IniDocument::appendSectionValues(QStringView key, QList<SectionValue> &valu
 QString IniDocument::foldedName(QString name)
 {
     return foldedAscii(std::move(name));
+}
+
+bool IniDocument::nameBeginsWith(QStringView name, QStringView prefix)
+{
+    if (name.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (foldedUnit(name[i].unicode()) != foldedUnit(prefix[i].unicode()))
+            return false;
+    }
+    return true;
 }
 
 QString IniDocument::unwrapped(QStringView rawValue)
@@ -439,11 +491,47 @@ IniDocument::Edit IniDocument::edited(QStringView section, QStringView key, QStr
     const std::optional<FileSplice> splice = withText([&](auto text) { return spliceFor(text, section, key, value); });
     if (splice && keepsTheEncoding(*splice))
         return {*splice, encoding_};
+    return reencoded().edited(section, key, value);
+}
+
+template <typename Text> std::optional<FileSplice> IniDocument::removalOf(Text text, QStringView section) const
+{
+    const std::optional<qsizetype> bracket = findSection(text, section);
+    if (!bracket)
+        return std::nullopt;
+    qsizetype begin = *bracket;
+    while (begin > 0 && isBlank(unitAt(text, begin - 1)))
+        --begin;
+    qsizetype end = lineAt(text, *bracket).next;
+    while (end < text.size()) {
+        const Line line = lineAt(text, end);
+        const qsizetype first = withoutBlanks(text, line.begin, line.end).first;
+        if (first < line.end && unitAt(text, first) == u'[')
+            break; // the next section
+        end = line.next;
+    }
+    return FileSplice{bytes_, byteOffset(begin), byteOffset(end) - byteOffset(begin), QByteArray()};
+}
+
+std::optional<IniDocument::Edit> IniDocument::withoutSection(QStringView section) const
+{
+    const std::optional<FileSplice> splice = withText([&](auto text) { return removalOf(text, section); });
+    if (!splice)
+        return std::nullopt;
+    if (keepsTheEncoding(*splice))
+        return Edit{*splice, encoding_};
+    // What is left is rewritten, so that only the bytes the file keeps must be faithful to CP932.
+    const IniDocument left(splice->applied(), encoding_, true);
+    const IniDocument rewritten = left.reencoded();
+    return Edit{FileSplice{bytes_, 0, bytes_.size(), rewritten.bytes_}, rewritten.encoding_};
+}
+
+IniDocument IniDocument::reencoded() const
+{
     // Only a CP932 file or a UTF-8 file without a byte order mark gets here: their encoding is decided
     // by their bytes, which the edit would change. A byte order mark decides for good.
     if (encoding_.kind() == TextEncoding::Kind::Utf8)
-        return IniDocument(TextEncoding(TextEncoding::Kind::Utf8WithBom).byteOrderMark() + bytes_)
-            .edited(section, key, value);
+        return IniDocument(TextEncoding(TextEncoding::Kind::Utf8WithBom).byteOrderMark() + bytes_);
     Q_ASSERT(encoding_.kind() == TextEncoding::Kind::Cp932);
     // Rewritten whole, the file must say in UTF-16 all it said in CP932: bytes that are no character
     // would become stand-ins in days the save never touched.
@@ -451,5 +539,5 @@ IniDocument::Edit IniDocument::edited(QStringView section, QStringView key, QStr
     if (!whole)
         throw SaveRefusal(SaveRefusal::Reason::NotFaithfullyConvertible);
     const TextEncoding utf16(TextEncoding::Kind::Utf16Le);
-    return IniDocument(utf16.byteOrderMark() + *utf16.encode(*whole)).edited(section, key, value);
+    return IniDocument(utf16.byteOrderMark() + *utf16.encode(*whole));
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // An INI file read the way the Windows profile functions read it, and edited so that every byte an
@@ -79,6 +80,21 @@ public:
     // (ASCII capitals in lower case) lacks, and adds their names to it.
     void appendSectionValues(QStringView key, QList<SectionValue> &values, QSet<QString> &seen) const;
 
+    // value() for each of `keys`, in their order, in the first section named `section`: all nullopt when
+    // the section is missing.
+    QList<std::optional<QString>> keyValues(QStringView section, const QStringList &keys) const;
+
+    // A section's name as written, and the values of several keys in it, as keyValues() gives them.
+    struct SectionValues {
+        QString section;
+        QList<std::optional<QString>> values;
+    };
+    // Over a file read in pieces, as appendSectionValues(): appends this piece's sections whose names begin
+    // with `namePrefix` (nameBeginsWith()) and that `seen` (ASCII capitals in lower case) lacks, each once
+    // in the file's order with the values of `keys` in it, and adds their names to `seen`.
+    void appendSectionsNamed(QStringView namePrefix, const QStringList &keys, QList<SectionValues> &sections,
+                             QSet<QString> &seen) const;
+
     // The file with `value` stored, as written, under `key` in `section`: the value of the first
     // matching key is replaced; else a "key=value" line follows the section's last key line (or its
     // header); else the section and the key are appended at the end, after a line break that ends the
@@ -99,6 +115,14 @@ public:
     };
     Edit edited(QStringView section, QStringView key, QStringView value) const;
 
+    // The file without the first section named `section`: its header's line (blanks before the "[" and
+    // all) up to the line of the next header, or to the file's end; nullopt when there is no such
+    // section. When the bytes left would decide another encoding than this document's, they are
+    // rewritten as edited() rewrites a file (the UTF-8 mark in front, or CP932 as UTF-16LE), and
+    // SaveRefusal(NotFaithfullyConvertible) is thrown when what is left of a CP932 file holds bytes that
+    // are no character.
+    std::optional<Edit> withoutSection(QStringView section) const;
+
     // What the reader makes of the raw text after "=": blanks around it dropped, then one pair of
     // matching quotes.
     static QString unwrapped(QStringView rawValue);
@@ -106,6 +130,10 @@ public:
     // A name as lookups compare names, which match without regard to ASCII case: ASCII capitals in
     // lower case.
     static QString foldedName(QString name);
+
+    // Whether `name` begins with `prefix`, ASCII case ignored as names are compared. Every name begins
+    // with the empty prefix, the empty name too.
+    static bool nameBeginsWith(QStringView name, QStringView prefix);
 
 private:
     // Positions below are in units of the text: bytes, or 16-bit units in UTF-16.
@@ -131,10 +159,23 @@ private:
     template <typename Text> bool nameMatches(Text text, qsizetype begin, qsizetype end, const QString &wanted) const;
     // The first key named `wanted` (ASCII capitals folded) in the section whose "[" is at `section`.
     template <typename Text> KeySearch findKey(Text text, qsizetype section, const QString &wanted) const;
+    // The value of the line `search` found, as value() gives it.
+    std::optional<QString> valueOf(const KeySearch &search) const;
+    // keyValues() of the section whose "[" is at `section`.
+    template <typename Text>
+    QList<std::optional<QString>> keyValuesAt(Text text, qsizetype section, const QStringList &keys) const;
     template <typename Text>
     std::optional<FileSplice> spliceFor(Text text, QStringView section, QStringView key, QStringView value) const;
     // Calls `work` with the text as a QByteArrayView (one-byte encodings) or a QStringView (UTF-16).
     template <typename Work> auto withText(Work &&work) const;
+    template <typename Text> std::optional<FileSplice> removalOf(Text text, QStringView section) const;
+
+    // This file in an encoding that its bytes decide for good, whatever an edit puts in or takes out:
+    // a UTF-8 file with the UTF-8 mark in front of all its bytes, a CP932 file rewritten whole as
+    // UTF-16LE with its mark. Only for those two, whose bytes decide their encoding. Throws
+    // SaveRefusal(NotFaithfullyConvertible) for a CP932 file that holds bytes that are no character:
+    // the rewrite would change sections no edit touched.
+    IniDocument reencoded() const;
 
     // Whether the file that `splice` of this document gives decides the same encoding as this one.
     bool keepsTheEncoding(const FileSplice &splice) const;
