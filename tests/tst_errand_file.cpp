@@ -115,6 +115,8 @@ private slots:
     void lookupsKeepTheBufferAtOnePiece();
     void lookupsPassOverLongLines_data();
     void lookupsPassOverLongLines();
+    void longValueComesWithTheLinesBeforeIt_data();
+    void longValueComesWithTheLinesBeforeIt();
     void longHeadersAskedForAreReadWhole_data();
     void longHeadersAskedForAreReadWhole();
     void piecesReadAsTheWholeFile_data();
@@ -612,6 +614,51 @@ void ErrandFileTest::lookupsPassOverLongLines()
         QCOMPARE(buffer.bytes().size(), ReadBuffer::defaultPieceSize);
         QVERIFY(buffer.bytes().capacity() < 2 * ReadBuffer::defaultPieceSize);
     }
+}
+
+// A section longer than a piece reaches the visitor as its header and its line of the key, which is
+// read whole, and the lines before that line that fit in a piece with it: the short keys a repeat keeps
+// before its text. Pieces of 64 bytes; the value is 1000 bytes long.
+void ErrandFileTest::longValueComesWithTheLinesBeforeIt_data()
+{
+    QTest::addColumn<QByteArray>("section"); // "<value>" stands for the long value
+    QTest::addColumn<QStringList>("values"); // of RRULE and Youzi, "(none)" where it was not read
+
+    const QStringList both{QStringLiteral("FREQ=DAILY"), QStringLiteral("<value>")};
+    QTest::newRow("short lines before the value")
+        << QByteArray("[a]\r\nRRULE=FREQ=DAILY\r\nX=1\r\nYouzi=<value>\r\n") << both;
+    QTest::newRow("blanks before the key") << QByteArray("[a]\r\nRRULE=FREQ=DAILY\r\n  Youzi = <value>\r\n") << both;
+    QTest::newRow("lines before it that do not fit in a piece")
+        << QByteArray("[a]\r\nRRULE=FREQ=DAILY\r\n; ") + QByteArray(100, ';') + "\r\nYouzi=<value>\r\n"
+        << QStringList{QStringLiteral("(none)"), QStringLiteral("<value>")};
+    QTest::newRow("a long line that only begins like the key")
+        << QByteArray("[a]\r\nRRULE=FREQ=DAILY\r\nYouzi2=<value>\r\nYouzi=short\r\n")
+        << QStringList{QStringLiteral("(none)"), QStringLiteral("short")};
+}
+
+void ErrandFileTest::longValueComesWithTheLinesBeforeIt()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QStringList, values);
+    const QByteArray value(1000, 'v');
+    const ErrandFolder folder;
+    writeBytes(folder.path, "[0]\r\nYouzi=1\r\n" + section.replace("<value>", value) + "[1]\r\nYouzi=2\r\n");
+    ReadBuffer buffer(64);
+    const SectionInterest onlyA{IniDocument::foldedName(youzi),
+                                [](const QString &name, bool whole) { return whole ? name == u"a" : true; }};
+    QList<IniDocument::SectionValues> sections;
+    QSet<QString> seen;
+    const FileSnapshot::Outcome outcome =
+        readSectionPieces(folder.native, buffer, onlyA, [&](const IniDocument &piece) {
+            piece.appendSectionsNamed(u"a", {QStringLiteral("RRULE"), youzi}, sections, seen);
+            return true;
+        });
+    QCOMPARE(outcome, FileSnapshot::Outcome::Read);
+    QCOMPARE(sections.size(), 1);
+    QStringList read;
+    for (const std::optional<QString> &found : sections.front().values)
+        read << found.value_or(QStringLiteral("(none)")).replace(QString::fromLatin1(value), QStringLiteral("<value>"));
+    QCOMPARE(read, values);
 }
 
 // A header longer than a piece whose name may be the one asked for is read whole, judged from what its

@@ -193,13 +193,23 @@ private:
         }
         // None of the lines after the header is the key's.
         const qsizetype header = afterFirstLine(held());
-        if (header < wholeLines)
+        if (header < wholeLines && beginsTheKeysLine(held().sliced(wholeLines)))
+            grow(); // the key's long line comes next: room for it, keeping the lines before it
+        else if (header < wholeLines)
             drop(header, wholeLines);
         else if (header > room_ / 2)
             grow(); // a long header the visitor reads: room for more than it
         else
             passOverLongLine(header);
         return true;
+    }
+
+    // Whether `line`, the start of a line in a section the visitor reads, may be the key's line: blanks
+    // alone tell nothing yet.
+    bool beginsTheKeysLine(QByteArrayView line) const
+    {
+        const auto text = std::find_if_not(line.begin(), line.end(), isBlank);
+        return text != line.end() && mayBeTheKeysLine(line.sliced(text - line.begin()), encoding_, interest_.key);
     }
 
     // The line that begins at `begin` runs on to the end of the held bytes: passes over what the
@@ -226,7 +236,7 @@ private:
             const bool wholeName = encoding_.decode(line).contains(u']');
             reads = interest_.wants(headerLine.sectionValues(interest_.key).front().section, wholeName);
         } else if (begin > 0) {
-            reads = mayBeTheKeysLine(line.sliced(text - line.begin()), encoding_, interest_.key);
+            reads = beginsTheKeysLine(line);
         }
         if (reads) {
             grow();
