@@ -94,9 +94,53 @@ std::optional<QList<std::pair<QString, QString>>> ErrandFile::readAllSteadily(co
     return all;
 }
 
+QList<std::pair<QString, ErrandFile::KeyValues>> ErrandFile::readSections(const QString &namePrefix,
+                                                                          const QStringList &keys)
+{
+    QList<IniDocument::SectionValues> sections;
+    QSet<QString> seen;
+    // The walk reads whole the line of the interest's key alone: the last key's, the one value that may be
+    // long.
+    const SectionInterest interest{
+        IniDocument::foldedName(keys.isEmpty() ? QString() : keys.back()), [&](const QString &section, bool whole) {
+            if (whole)
+                return IniDocument::nameBeginsWith(section, namePrefix) &&
+                       !seen.contains(IniDocument::foldedName(section));
+            // What was read of a long name may end in a character cut in two, which reads as U+FFFD.
+            QStringView begins(section);
+            while (begins.endsWith(QChar::ReplacementCharacter))
+                begins.chop(1);
+            return IniDocument::nameBeginsWith(begins, namePrefix) || IniDocument::nameBeginsWith(namePrefix, begins);
+        }};
+    walk(
+        interest,
+        [&] {
+            sections.clear();
+            seen.clear();
+        },
+        [&](const IniDocument &piece) {
+            piece.appendSectionsNamed(namePrefix, keys, sections, seen);
+            return true;
+        });
+    QList<std::pair<QString, KeyValues>> read;
+    for (IniDocument::SectionValues &section : sections) {
+        for (std::optional<QString> &value : section.values) {
+            if (value)
+                value = StoredValue::toErrand(*value);
+        }
+        read.append({section.section, section.values});
+    }
+    return read;
+}
+
+ErrandFile::Change ErrandFile::storing(const QString &section, const QString &key, const QString &value)
+{
+    return [=](const IniDocument &document) { return document.edited(section, key, StoredValue::fromErrand(value)); };
+}
+
 void ErrandFile::write(const QString &section, const QString &key, const QString &value)
 {
-    writeMany({{section, value}}, key, {});
+    writeMany({storing(section, key, value)}, {});
 }
 
 bool ErrandFile::writeIfStill(const QString &section, const QString &key, const QString &expected, const QString &value)
@@ -106,18 +150,26 @@ bool ErrandFile::writeIfStill(const QString &section, const QString &key, const 
 
 void ErrandFile::write(const QList<std::pair<QString, QString>> &sectionValues, const QString &key)
 {
-    writeMany(sectionValues, key, {});
+    QList<Change> changes;
+    for (const auto &[section, value] : sectionValues)
+        changes.append(storing(section, key, value));
+    writeMany(changes, {});
 }
+
+namespace {
+
+// Leaves a save from within its edit, before anything is written.
+struct StoredValueDiffers {};
+
+} // namespace
 
 bool ErrandFile::writeIfStill(const QList<ExpectedValue> &values, const QString &key)
 {
-    // Leaves the save from within its edit, before anything is written.
-    struct StoredValueDiffers {};
-    QList<std::pair<QString, QString>> sectionValues;
+    QList<Change> changes;
     for (const ExpectedValue &value : values)
-        sectionValues.append({value.section, value.value});
+        changes.append(storing(value.section, key, value.value));
     try {
-        writeMany(sectionValues, key, [&](const IniDocument &current) {
+        writeMany(changes, [&](const IniDocument &current) {
             for (const ExpectedValue &value : values) {
                 const std::optional<QString> stored = current.value(value.section, key);
                 if ((stored ? StoredValue::toErrand(*stored) : QString()) != value.expected)
@@ -130,10 +182,65 @@ bool ErrandFile::writeIfStill(const QList<ExpectedValue> &values, const QString 
     return true;
 }
 
-void ErrandFile::writeMany(const QList<std::pair<QString, QString>> &sectionValues, const QString &key,
-                           const std::function<void(const IniDocument &current)> &check)
+namespace {
+
+// The check of a save that must find `section`'s `keys` as they were read.
+std::function<void(const IniDocument &)> stillReading(const QString &section, const QStringList &keys,
+                                                      const ErrandFile::KeyValues &expected)
 {
-    if (sectionValues.isEmpty())
+    return [=](const IniDocument &current) {
+        ErrandFile::KeyValues stored = current.keyValues(section, keys);
+        for (std::optional<QString> &value : stored) {
+            if (value)
+                value = StoredValue::toErrand(*value);
+        }
+        if (stored != expected)
+            throw StoredValueDiffers();
+    };
+}
+
+} // namespace
+
+bool ErrandFile::writeSectionIfStill(const QString &section, const QStringList &keys, const KeyValues &expected,
+                                     const QStringList &values)
+{
+    Q_ASSERT(values.size() == keys.size() && expected.size() == keys.size());
+    QList<Change> changes;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        changes.append(storing(section, keys[i], values[i]));
+    try {
+        writeMany(changes, stillReading(section, keys, expected));
+    } catch (const StoredValueDiffers &) {
+        return false;
+    }
+    return true;
+}
+
+ErrandFile::SectionRemoval ErrandFile::removeSectionIfStill(const QString &section, const QStringList &keys,
+                                                            const KeyValues &expected)
+{
+    Q_ASSERT(expected.size() == keys.size());
+    // Leaves the save before anything is written, as a file without the section needs none.
+    struct NoSuchSection {};
+    try {
+        writeMany({[&](const IniDocument &document) {
+                      std::optional<IniDocument::Edit> edit = document.withoutSection(section);
+                      if (!edit)
+                          throw NoSuchSection();
+                      return *std::move(edit);
+                  }},
+                  stillReading(section, keys, expected));
+    } catch (const StoredValueDiffers &) {
+        return SectionRemoval::ReadsOtherwise;
+    } catch (const NoSuchSection &) {
+        return SectionRemoval::NothingToRemove;
+    }
+    return SectionRemoval::Removed;
+}
+
+void ErrandFile::writeMany(const QList<Change> &changes, const std::function<void(const IniDocument &current)> &check)
+{
+    if (changes.isEmpty())
         return;
     std::optional<TextEncoding> savedIn;
     const std::optional<FileVersion> saved = saveAtomically(path_, buffer_, [&](const FileSnapshot &current) {
@@ -147,19 +254,14 @@ void ErrandFile::writeMany(const QList<std::pair<QString, QString>> &sectionValu
             document.emplace(current.bytes);
         if (check)
             check(*document);
-        // Each value is spliced into the bytes the one before it left; the last splice is the save's.
+        // Each change is spliced into the bytes the one before it left; the last splice is the save's.
         for (qsizetype i = 0;; ++i) {
-            const auto &[section, value] = sectionValues[i];
-            IniDocument::Edit edit = document->edited(section, key, StoredValue::fromErrand(value));
-            if (i + 1 == sectionValues.size()) {
+            IniDocument::Edit edit = changes[i](*document);
+            if (i + 1 == changes.size()) {
                 savedIn = edit.encoding;
                 return edit.splice;
             }
-            QByteArray next;
-            next.reserve(edit.splice.base.size() - edit.splice.removed + edit.splice.inserted.size());
-            for (const QByteArrayView piece : edit.splice.pieces())
-                next.append(piece);
-            document.emplace(std::move(next), edit.encoding, true);
+            document.emplace(edit.splice.applied(), edit.encoding, true);
         }
     });
     // The encoding the last splice was checked in is the saved file's: the next read need not decide it.

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "errand_file/file_snapshot.h"
+#include "errand_file/internal/ini_document.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
-class IniDocument;
 class ReadBuffer;
 struct SectionInterest;
 
@@ -77,16 +78,54 @@ public:
     // false, with nothing on disk changed, when any reads otherwise; throws as write() does.
     bool writeIfStill(const QList<ExpectedValue> &values, const QString &key);
 
+    // The values of several keys in one section, as read() gives a value; nullopt for a key the section
+    // lacks.
+    using KeyValues = QList<std::optional<QString>>;
+
+    // Every section whose name begins with `namePrefix` (ASCII case ignored), in the file's order (of
+    // sections of one name, the first, as read() takes), with the values of `keys` in it. One walk over
+    // the file, read in pieces as read() reads it: a section longer than a piece is read as far as the
+    // first line of the last of `keys` and as many of the lines before it as fit in a piece (that key's
+    // value is read whole, however long), so the last key is for the one value that may be long, and the
+    // others belong before it; a key whose line was not read reads as missing. Empty when the file is
+    // missing or cannot be read, or kept changing under the walks.
+    QList<std::pair<QString, KeyValues>> readSections(const QString &namePrefix, const QStringList &keys);
+
+    // Stores `values` (one per key, each as write() takes a value) under `keys` in `section`, in one save
+    // as write() saves one value, as long as the section's `keys` still read as `expected` (nullopt for
+    // each key of a missing section), checked under the save's lock as writeIfStill() checks. Each key
+    // is stored as write() stores it: replaced where it is, else its line after the section's last key
+    // line; a missing section is appended with its keys in the given order. Returns false, with nothing
+    // on disk changed, when the section reads otherwise; throws as write() does.
+    bool writeSectionIfStill(const QString &section, const QStringList &keys, const KeyValues &expected,
+                             const QStringList &values);
+
+    enum class SectionRemoval {
+        Removed,
+        NothingToRemove, // no such section, as expected: the file was not touched
+        ReadsOtherwise,  // nothing on disk changed
+    };
+    // Removes the first section named `section` (IniDocument::withoutSection) in one save, as long as
+    // its `keys` still read as `expected`, checked as writeSectionIfStill() checks. Throws as write()
+    // does.
+    SectionRemoval removeSectionIfStill(const QString &section, const QStringList &keys, const KeyValues &expected);
+
 private:
     // Walks the file's pieces with `visit`, which reads what `interest` says, again while the file
     // changes under the walk (a few times, then it reads as missing); `restart` forgets what the walk
     // before found. Returns the last walk's outcome: Read, or what stopped it.
     FileSnapshot::Outcome walk(const SectionInterest &interest, const std::function<void()> &restart,
                                const std::function<bool(const IniDocument &)> &visit);
-    // The one save behind every write, of one value or many; `check`, where given, may refuse the
-    // bytes before any splice. The buffer then knows the encoding of the file saved.
-    void writeMany(const QList<std::pair<QString, QString>> &sectionValues, const QString &key,
-                   const std::function<void(const IniDocument &current)> &check);
+    // One change of a save: the edit it makes of the document that the change before it left (the
+    // first, of the file as read).
+    using Change = std::function<IniDocument::Edit(const IniDocument &)>;
+    // The change that stores `value` (as write() takes it) under `key` in `section`.
+    static Change storing(const QString &section, const QString &key, const QString &value);
+    // The one save behind every write, of one change or many, each spliced into the bytes the one
+    // before it left; `check`, where given, may refuse the bytes before any change, and so may a
+    // change, by throwing. No change saves nothing. The buffer then knows the encoding of the file
+    // saved.
+    void writeMany(const QList<Change> &changes, const std::function<void(const IniDocument &current)> &check);
 
     QByteArray path_;
     FinalLink finalLink_ = FinalLink::Followed;
