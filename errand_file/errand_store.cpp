@@ -123,3 +123,39 @@ bool ErrandStore::saveManyIfStill(const QMap<QString, QString> &errands, const Q
     tellOfTheSave();
     return true;
 }
+
+QList<ErrandStore::StoredSection> ErrandStore::sectionsNamed(const QString &namePrefix, const QStringList &keys) const
+{
+    QList<StoredSection> sections;
+    if (!path_)
+        return sections;
+    for (auto &[section, values] : ErrandFile(*path_, buffer_, finalLink_).readSections(namePrefix, keys))
+        sections.append({section, values});
+    return sections;
+}
+
+bool ErrandStore::saveSectionIfStill(const QString &section, const QStringList &keys,
+                                     const QList<std::optional<QString>> &expected, const QStringList &values)
+{
+    throwWithoutAPath();
+    if (!ErrandFile(*path_, buffer_, finalLink_).writeSectionIfStill(section, keys, expected, values))
+        return false;
+    tellOfTheSave();
+    return true;
+}
+
+bool ErrandStore::removeSectionIfStill(const QString &section, const QStringList &keys,
+                                       const QList<std::optional<QString>> &expected)
+{
+    throwWithoutAPath();
+    switch (ErrandFile(*path_, buffer_, finalLink_).removeSectionIfStill(section, keys, expected)) {
+    case ErrandFile::SectionRemoval::Removed:
+        tellOfTheSave();
+        return true;
+    case ErrandFile::SectionRemoval::NothingToRemove:
+        return true;
+    case ErrandFile::SectionRemoval::ReadsOtherwise:
+        break;
+    }
+    return false;
+}

@@ -74,6 +74,45 @@ public:
     // there is nothing to look at: no known path, or no file there that the system lets it see.
     std::optional<FileVersion> versionNow() const;
 
+    // One section's values of several keys, as read.
+    struct StoredSection {
+        QString section;                      // the name as the file writes it
+        QList<std::optional<QString>> values; // of each key asked for, in order; nullopt where the section lacks it
+    };
+    // Every section whose name begins with `namePrefix` (ASCII case ignored), in the file's order (of
+    // sections of one name, the first, as lookups take), with the values of `keys` as errandOf() gives a
+    // value (line breaks as CR LF). One walk over the file, read in pieces as every read is. Empty when
+    // the file is missing or unreadable.
+    //
+    // The last of `keys` is the one whose value may be long (a repeat's text; the short keys come
+    // before it): a section longer than a piece of a read (ReadBuffer::pieceSize()) is read only as far
+    // as the first line of that key, which is read whole however long, and of the lines before it as
+    // many as fit in a piece with the header. A key whose line was not read then reads as missing: one
+    // after that line, or one before it with more than a piece between.
+    QList<StoredSection> sectionsNamed(const QString &namePrefix, const QStringList &keys) const;
+
+    // Stores `values` (one per key of `keys`, as save() takes an errand) under `keys` in `section`, in
+    // one save, as long as the section's `keys` still read as `expected` (as sectionsNamed() gave them;
+    // all nullopt for a section that must not exist yet), checked under the save's lock as saveIfStill()
+    // checks. A key is replaced where it is; a missing key's line follows the section's last key line; a
+    // missing section is appended with its keys in the given order. Other keys and sections keep every
+    // byte, as save() keeps them (and the file's encoding changes only as a save() of the values would
+    // change it). Returns false, saving nothing, when the section reads otherwise now. Throws as save()
+    // does; tells the after-save callbacks.
+    bool saveSectionIfStill(const QString &section, const QStringList &keys,
+                            const QList<std::optional<QString>> &expected, const QStringList &values);
+
+    // Removes `section` (its header line through the line before the next header, or the file's end;
+    // of sections of one name, the first) in one save, as long as its `keys` still read as `expected`,
+    // checked as saveSectionIfStill() checks. Returns false, saving nothing, when it reads otherwise now
+    // (a missing section reads as all nullopt, and removing it then changes nothing and returns true
+    // without touching the file). Every other byte stays, unless the removal would change how the
+    // file's bytes decide their encoding: then as IniDocument::edited does for a value (UTF-16 rewrite
+    // of a CP932 file, UTF-8 mark in front). Throws as save() does; tells the after-save callbacks when
+    // it wrote the file.
+    bool removeSectionIfStill(const QString &section, const QStringList &keys,
+                              const QList<std::optional<QString>> &expected);
+
     // allErrands() where what the file holds must be known: nullopt when the file is there but cannot
     // be read, or kept changing while it was read (ErrandFile::readAllSteadily), instead of the empty
     // list of a missing file.
