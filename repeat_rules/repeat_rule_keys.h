@@ -38,5 +38,9 @@ QList<std::pair<QString, QString>> storedKeys(const RepeatRule &rule);
 
 // The rule that `values` (the value of each of repeatKeys(), in its order; nullopt where the section
 // lacks the key) keep, or nullopt when the program cannot read it: a hand edit, a newer version's rule,
-// a part it does not write, a bad date. Reading what storedKeys() gave returns the rule it was given.
+// a part it does not write, a bad date. Free, as RFC 5545 has them: the ASCII case of names and values,
+// the order of the RRULE's parts, of its weekdays (read Monday first) and of the skipped days (read
+// sorted); nothing may be named twice. A section without UNTIL, EXDATE or Youzi has no end, no
+// skipped days, the empty text. Reading what storedKeys() gave returns the rule it was given, but for
+// the fields its kind does not use, which are read at their defaults.
 std::optional<RepeatRule> ruleFromKeys(const QList<std::optional<QString>> &values);
