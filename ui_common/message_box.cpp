@@ -26,14 +26,14 @@ MessageBoxAnswer MessageBoxes::show(MessageBoxKind kind, const QString &caption,
     }
     // The buttons carry Japanese captions whatever the machine's language.
     QPushButton *yes = box.addButton(buttons.yes, QMessageBox::YesRole);
-    QPushButton *no = box.addButton(buttons.no, QMessageBox::NoRole);
+    QPushButton *no = buttons.no.isEmpty() ? nullptr : box.addButton(buttons.no, QMessageBox::NoRole);
     QPushButton *cancel = box.addButton(buttons.cancel, QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(buttons.cancelIsDefault ? cancel : yes);
     box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == yes)
         return MessageBoxAnswer::Yes;
-    if (box.clickedButton() == no)
+    if (no && box.clickedButton() == no)
         return MessageBoxAnswer::No;
     return MessageBoxAnswer::Cancel;
 }

@@ -14,11 +14,14 @@ enum class MessageBoxKind {
 enum class MessageBoxAnswer { Ok, Yes, No, Cancel };
 
 // The captions of a question's three buttons: the first answers Yes and is the default, the second
-// answers No, the third (and closing the box, Escape) answers Cancel.
+// answers No, the third (and closing the box, Escape) answers Cancel. A question without a No has the
+// empty text there and two buttons; one whose Yes cannot be undone (a deletion) makes Cancel the
+// default, so that Enter pressed once too often deletes nothing.
 struct QuestionButtons {
     QString yes = QStringLiteral("はい");
     QString no = QStringLiteral("いいえ");
     QString cancel = QStringLiteral("キャンセル");
+    bool cancelIsDefault = false;
 };
 
 class MessageBoxes {
