@@ -32,17 +32,17 @@ struct RepeatRule {
         friend bool operator==(const WeekdayOfMonth &, const WeekdayOfMonth &) = default;
     };
 
-    QString text;  // the errand, as a day's errand is kept (line breaks as CR LF)
+    QString text; // the errand, as a day's errand is kept (line breaks as CR LF)
     Kind kind = Kind::Weekly;
-    QList<Qt::DayOfWeek> weekdays;           // Weekly, EveryOtherWeek: in Monday-first order, each once
-    int monthDay = 1;                        // MonthlyDay: 1–31, or -1 for the month's last day (末日)
-    QList<WeekdayOfMonth> weekdaysOfMonth;   // MonthlyWeekday: each once
+    QList<Qt::DayOfWeek> weekdays;         // Weekly, EveryOtherWeek: in Monday-first order, each once
+    int monthDay = 1;                      // MonthlyDay: 1–31, or -1 for the month's last day (末日)
+    QList<WeekdayOfMonth> weekdaysOfMonth; // MonthlyWeekday: each once
     // The rule's days lie from `start` to `end` (none: on for ever), both included; a day moved off a
     // day off may land outside them, as a 給料日 of the 25th moves before it.
     QDate start;
     std::optional<QDate> end;
     HolidayHandling holidays = HolidayHandling::Keep;
-    QList<QDate> skippedDays;                // この日だけ休む: days (as shown, after moving) left out, sorted
+    QList<QDate> skippedDays; // この日だけ休む: days (as shown, after moving) left out, sorted
 
     friend bool operator==(const RepeatRule &, const RepeatRule &) = default;
 };
