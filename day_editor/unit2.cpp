@@ -1,9 +1,12 @@
 #include "day_editor/unit2.h"
 
+#include "calendar_rules/day_key.h"
 #include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/minutes_text.h"
 #include "errand_file/errand_store.h"
+#include "repeat_editing/day_repeats_panel.h"
+#include "repeat_editing/repeat_commands.h"
 #include "ui_common/attention.h"
 #include "ui_common/form_building.h"
 #include "ui_common/handler_guard.h"
@@ -11,6 +14,7 @@
 #include "ui_common/program_icon.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,11 +41,11 @@ QString editorLines(const QString &text)
 
 // A dialog-type window is what the window system keeps above its owner; the hints give it the
 // sizeable frame with minimise and maximise boxes of an ordinary window.
-TForm2::TForm2(ErrandStore &errands, MessageBoxes &boxes, const CountdownClock &countdownClock, Attention &attention,
-               QWidget *owner, DisplaySize size)
+TForm2::TForm2(ErrandStore &errands, RepeatCommands &repeats, MessageBoxes &boxes, const CountdownClock &countdownClock,
+               Attention &attention, QWidget *owner, DisplaySize size)
     : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), errands_(errands),
-      boxes_(boxes), attention_(attention), countdown_(new Countdown(countdownClock, this)), unsavedText_(boxes),
-      openedErrand_(errands, boxes)
+      repeats_(repeats), boxes_(boxes), attention_(attention), countdown_(new Countdown(countdownClock, this)),
+      unsavedText_(boxes), openedErrand_(errands, boxes)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString());
@@ -94,6 +98,7 @@ void TForm2::createControls()
     button(btnReset, "btnReset", {520, 94, 90, 25}, QStringLiteral("タイマーリセット"), &TForm2::btnResetClick);
     button(Button1, "Button1", {23, 138, 106, 25}, QStringLiteral("変換"), &TForm2::Button1Click);
     button(Button2, "Button2", {632, 138, 105, 25}, QStringLiteral("内容を保存する"), &TForm2::Button2Click);
+    button(repeatButton, "repeatButton", {632, 32, 105, 25}, QStringLiteral("繰り返し…"), &TForm2::repeatButtonClick);
 
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -104,7 +109,13 @@ void TForm2::createControls()
     // Tab leaves the errand for the buttons, as in any form; Ctrl+Tab types a tab character.
     Memo->setTabChangesFocus(true);
     Memo->installEventFilter(this);
-    layout->addWidget(Memo);
+    dayRepeats = new DayRepeatsPanel(repeats_, boxes_, this);
+    dayRepeats->setFixedWidth(260);
+    auto *besideTheErrand = new QHBoxLayout;
+    besideTheErrand->setSpacing(0);
+    besideTheErrand->addWidget(Memo, 1);
+    besideTheErrand->addWidget(dayRepeats);
+    layout->addLayout(besideTheErrand);
 
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
             guarded(boxes_, this, &TForm2::Button2Click));
@@ -118,6 +129,8 @@ void TForm2::createControls()
     QWidget::setTabOrder(Button2, btnReset);
     QWidget::setTabOrder(btnReset, Button1);
     QWidget::setTabOrder(Button1, Memo);
+    QWidget::setTabOrder(Memo, repeatButton);
+    QWidget::setTabOrder(repeatButton, dayRepeats);
 }
 
 QString TForm2::memoText() const
@@ -147,6 +160,7 @@ void TForm2::showDay(const QString &caption, const QString &section)
     lblDay->setText(caption);
     lblDay->resize(lblDay->sizeHint().width(), 18);
     lblDay->setProperty(hintProperty, section);
+    dayRepeats->showDay(dayOfKey(section));
     setAccessibleName(caption);
     show();
     raise();
@@ -172,6 +186,7 @@ bool TForm2::settleUnsavedText()
 
 void TForm2::followStoredErrand()
 {
+    dayRepeats->refresh();
     if (dayHint().isEmpty() || hasUnsavedText())
         return;
     const QString stored = errands_.errandOf(dayHint());
@@ -283,6 +298,14 @@ void TForm2::TTimeTimer()
     case TickOutcome::Silent:
         break;
     }
+}
+
+void TForm2::repeatButtonClick()
+{
+    const QDate day = dayOfKey(dayHint());
+    if (!day.isValid())
+        return;
+    repeats_.add(day, this);
 }
 
 void TForm2::btnResetClick()

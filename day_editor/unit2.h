@@ -9,6 +9,7 @@
 class Attention;
 class Countdown;
 class CountdownClock;
+class DayRepeatsPanel;
 class ErrandStore;
 class MessageBoxes;
 class QFrame;
@@ -18,9 +19,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class RepeatCommands;
 
 // The day editor: the date of one day, its errand in a multi-line editor, saving, the "BR" line
-// break conversion, and the program's one countdown. It knows its day only through lblDay: the
+// break conversion, and the program's one countdown; beside the errand, the repeats that fall on the
+// day, and 「繰り返し…」 to add one. It knows its day only through lblDay: the
 // caption shows the date, the "hint" property holds the section the errand is saved under.
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -29,8 +32,8 @@ public:
     // and the way it asks for the user's attention when the time is up. The main window becomes its
     // owner (TForm1's constructor): then it stays above it and has no taskbar entry. `size` grows the
     // designed layout in proportion (DisplaySize); 100 % is the layout as designed.
-    TForm2(ErrandStore &errands, MessageBoxes &boxes, const CountdownClock &countdownClock, Attention &attention,
-           QWidget *owner = nullptr, DisplaySize size = DisplaySize());
+    TForm2(ErrandStore &errands, RepeatCommands &repeats, MessageBoxes &boxes, const CountdownClock &countdownClock,
+           Attention &attention, QWidget *owner = nullptr, DisplaySize size = DisplaySize());
 
     QFrame *Panel1{};
     QLabel *lblTime{}, *lblDay{}, *Label2{};
@@ -39,12 +42,16 @@ public:
     QPlainTextEdit *Memo{};
     // The countdown's one-second timer; the countdown owns it.
     QTimer *TTime{};
+    // 「繰り返し…」 and the day's repeats.
+    QPushButton *repeatButton{};
+    DayRepeatsPanel *dayRepeats{};
 
     void Button1Click(); // 変換
     void Button2Click(); // 内容を保存する
     void btnTimeClick();
     void btnResetClick();
     void TTimeTimer();
+    void repeatButtonClick(); // 繰り返し…
 
     // The editor's whole text, lines joined with CR LF.
     QString memoText() const;
@@ -72,7 +79,8 @@ public:
     bool settleUnsavedText();
 
     // After another program changed the errand file: without unsaved text, the day shown takes its
-    // errand as stored now (same day, same date); unsaved text stays, and its save will ask.
+    // errand as stored now (same day, same date); unsaved text stays, and its save will ask. The day's
+    // repeats are listed as stored now either way.
     void followStoredErrand();
 
     // The program's one countdown, which this window shows.
@@ -96,6 +104,7 @@ private:
     void reloadStoredErrand(const QString &errand);
 
     ErrandStore &errands_;
+    RepeatCommands &repeats_;
     MessageBoxes &boxes_;
     Attention &attention_;
     Countdown *countdown_;

@@ -433,9 +433,15 @@ void DayEditorTest::editorKeyboard()
     QTest::keyClick(Form2->Memo, Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyClicks(Form2->Memo, u"b"_qs);
     QCOMPARE(Form2->memoText(), u"a\tb"_qs);
+    // After the errand comes 「繰り返し…」, the one control added after the designed ones, then the
+    // designed order again from its start (the day has no repeats to list).
     QTest::keyClick(Form2->Memo, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form2->repeatButton);
+    QTest::keyClick(Form2->repeatButton, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Form2->edtTime);
     QTest::keyClick(Form2->edtTime, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Form2->repeatButton);
+    QTest::keyClick(Form2->repeatButton, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), Form2->Memo);
 
     // Ctrl+S saves.
