@@ -3,14 +3,15 @@
 #include "calendar_rules/day_key.h"
 #include "errand_file/errand_store.h"
 #include "month_view/view_preferences.h"
+#include "repeat_rules/repeat_book.h"
 #include "ui_common/first_frame.h"
 
 #include <QWidget>
 #include <utility>
 
-ErrandMarks::ErrandMarks(const ErrandStore &errands, ViewPreferences &preferences, const MonthPage &page,
-                         const DayCells &cells, QObject *parent)
-    : QObject(parent), errands_(errands), preferences_(preferences), page_(page), cells_(cells)
+ErrandMarks::ErrandMarks(const ErrandStore &errands, const RepeatBook &repeats, ViewPreferences &preferences,
+                         const MonthPage &page, const DayCells &cells, QObject *parent)
+    : QObject(parent), errands_(errands), repeats_(repeats), preferences_(preferences), page_(page), cells_(cells)
 {
     const bool shown = isTextShown();
     for (Panel *cell : cells_)
@@ -36,17 +37,30 @@ void ErrandMarks::show()
         return;
     }
     if (page_.isEmpty()) {
-        for (Panel *cell : cells_)
+        for (Panel *cell : cells_) {
             cell->setErrand(QString());
+            cell->setRepeats({});
+        }
         return;
     }
     QStringList sections;
     for (const QDate &day : page_.days())
         sections.append(dayKey(day));
     const QStringList stored = errands_.errandsOf(sections);
+    const QList<QList<RepeatOnDay>> repeats = repeats_.onDays(page_.firstDay(), int(sections.size()));
     for (int index = 0; index < MonthPage::cellCount; ++index) {
         const QDate day = page_.dateAt(index);
-        cells_[index]->setErrand(day.isValid() ? stored[page_.firstDay().daysTo(day)] : QString());
+        if (!day.isValid()) {
+            cells_[index]->setErrand(QString());
+            cells_[index]->setRepeats({});
+            continue;
+        }
+        const qint64 ofMonth = page_.firstDay().daysTo(day);
+        QStringList texts;
+        for (const RepeatOnDay &repeat : repeats[ofMonth])
+            texts.append(repeat.text);
+        cells_[index]->setErrand(stored[ofMonth]);
+        cells_[index]->setRepeats(texts);
     }
 }
 

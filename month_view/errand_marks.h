@@ -6,19 +6,20 @@
 #include <QObject>
 
 class ErrandStore;
+class RepeatBook;
 class QWidget;
 class ViewPreferences;
 
 // The marks of the shown month, kept in step with the errand file: read at each rendering, and after
 // a save of the editor taken from what the save wrote, for the one day saved, without reading the
-// file again. Each cell shows its errand's first lines, or only a mark where the user turned the text off
-// (「用事をマスに表示」, remembered in the preferences).
+// file again. A day's repeats count as its errand does, shown after it. Each cell shows its errand's first lines, or
+// only a mark where the user turned the text off (「用事をマスに表示」, remembered in the preferences).
 class ErrandMarks : public QObject {
     Q_OBJECT
 public:
     // `page` is the page the window shows and `cells` its day cells.
-    ErrandMarks(const ErrandStore &errands, ViewPreferences &preferences, const MonthPage &page, const DayCells &cells,
-                QObject *parent);
+    ErrandMarks(const ErrandStore &errands, const RepeatBook &repeats, ViewPreferences &preferences,
+                const MonthPage &page, const DayCells &cells, QObject *parent);
 
     bool isTextShown() const;
     // Remembers the choice and shows the cells again, without reading the file.
@@ -37,6 +38,7 @@ public:
 
 private:
     const ErrandStore &errands_;
+    const RepeatBook &repeats_;
     ViewPreferences &preferences_;
     const MonthPage &page_;
     const DayCells &cells_;

@@ -9,8 +9,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-void printShownMonth(QWidget *window, const MonthPage &page, const ErrandStore &errands, MessageBoxes &boxes,
-                     bool showsRokuyo)
+void printShownMonth(QWidget *window, const MonthPage &page, const ErrandStore &errands, const RepeatBook &repeats,
+                     MessageBoxes &boxes, bool showsRokuyo)
 {
     if (page.isEmpty()) {
         boxes.showMessageBox(MessageBoxKind::Plain, QStringLiteral("印刷する月が表示されていません"));
@@ -27,7 +27,7 @@ void printShownMonth(QWidget *window, const MonthPage &page, const ErrandStore &
         return;
 
     // Read after the dialog, so that the page holds the errands as they are when it is printed.
-    const std::optional<PrintedMonth> month = printedMonthOf(page, errands, showsRokuyo);
+    const std::optional<PrintedMonth> month = printedMonthOf(page, errands, repeats, showsRokuyo);
     if (month && !printMonth(printer, *month))
         throw AppError(QStringLiteral("%1 に印刷できません")
                            .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));

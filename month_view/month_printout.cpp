@@ -9,6 +9,7 @@
 #include "calendar_rules/national_holidays.h"
 #include "errand_file/errand_store.h"
 #include "foundation/regional_settings.h"
+#include "repeat_rules/repeat_book.h"
 #include "ui_common/form_building.h"
 
 #include <QPagedPaintDevice>
@@ -113,14 +114,20 @@ void drawDay(QPainter &painter, const QRectF &cell, TColor fill, const QDate &da
 
 } // namespace
 
-std::optional<PrintedMonth> printedMonthOf(const MonthPage &page, const ErrandStore &errands, bool showsRokuyo)
+std::optional<PrintedMonth> printedMonthOf(const MonthPage &page, const ErrandStore &errands, const RepeatBook &repeats,
+                                           bool showsRokuyo)
 {
     if (page.isEmpty())
         return std::nullopt;
     QStringList sections;
     for (const QDate &day : page.days())
         sections << dayKey(day);
-    return PrintedMonth{.page = page, .errands = errands.errandsOf(sections), .showsRokuyo = showsRokuyo};
+    QStringList texts = errands.errandsOf(sections);
+    const QList<QList<RepeatOnDay>> repeatsOfDays = repeats.onDays(page.firstDay(), int(sections.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        for (const RepeatOnDay &repeat : repeatsOfDays[i])
+            texts[i] += (texts[i].isEmpty() ? QString() : QStringLiteral("\r\n")) + repeat.text;
+    return PrintedMonth{.page = page, .errands = texts, .showsRokuyo = showsRokuyo};
 }
 
 bool printMonth(QPagedPaintDevice &device, const PrintedMonth &month)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class ErrandStore;
+class RepeatBook;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -18,13 +19,14 @@ class QPainter;
 // is left. Its text reads back as printed (月, not the Kangxi radical ⽉ that shares its glyph).
 struct PrintedMonth {
     MonthPage page;
-    QStringList errands; // one per day of the month, the 1st first; an empty text is none
+    QStringList errands; // one per day of the month, the 1st first, its repeats after it; an empty text is none
     bool showsRokuyo = true;
 };
 
-// The month of `page`, with its errands from one read of the errand file; nullopt for a page that
-// shows no day.
-std::optional<PrintedMonth> printedMonthOf(const MonthPage &page, const ErrandStore &errands, bool showsRokuyo);
+// The month of `page`, with its errands from one read of the errand file, each day's repeats following
+// its errand as further lines; nullopt for a page that shows no day.
+std::optional<PrintedMonth> printedMonthOf(const MonthPage &page, const ErrandStore &errands, const RepeatBook &repeats,
+                                           bool showsRokuyo);
 
 // Prints the month on one page of `device`: a printer, a PDF writer. Returns false when the device
 // cannot be painted on (a file that cannot be written, say); nothing is printed then.

@@ -3,6 +3,7 @@
 #include "errand_file/errand_preview.h"
 #include "foundation/text_conversions.h"
 #include "month_view/errand_lines.h"
+#include "repeat_rules/repeat_note.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -155,6 +156,16 @@ void Panel::setErrand(const QString &errand)
     update();
 }
 
+void Panel::setRepeats(const QStringList &repeats)
+{
+    if (repeats_ == repeats)
+        return;
+    repeats_ = repeats;
+    errandTextLines_.reset();
+    updateNotes();
+    update();
+}
+
 void Panel::setDisplaySize(const DisplaySize &size)
 {
     size_ = size;
@@ -187,13 +198,15 @@ QRect Panel::errandTextArea() const
 
 QStringList Panel::errandTextLines() const
 {
-    if (!showsErrandText_ || errand_.isEmpty())
+    if (!showsErrandText_ || !hasErrandMark())
         return {};
     if (!errandTextLines_) {
         const QFont font = smallFont(this->font(), size_.px(errandTextPixels));
         // A line takes the ink of a Japanese character and a pixel above it.
         const int room = errandTextArea().height() / (size_.px(errandTextPixels) + 1);
-        errandTextLines_ = errandLines(errand_, font, const_cast<Panel *>(this), errandTextArea().width(), room);
+        // The repeats follow the day's own errand as further lines.
+        const QString shown = (QStringList{errand_} + repeats_).join(QStringLiteral("\r\n"));
+        errandTextLines_ = errandLines(shown, font, const_cast<Panel *>(this), errandTextArea().width(), room);
     }
     return *errandTextLines_;
 }
@@ -213,6 +226,7 @@ void Panel::clearDayNotes()
     setToday(false);
     setHolidayName(QString());
     setErrand(QString());
+    setRepeats({});
     setLunisolarNote(QString(), QString());
 }
 
@@ -223,6 +237,8 @@ void Panel::updateNotes()
         tip << holidayName_;
     if (!errand_.isEmpty())
         tip << errandPreview(errand_);
+    for (const QString &repeat : repeats_)
+        tip << withRepeatNote(errandPreview(repeat));
     const QString tipText = tip.join(QLatin1Char('\n'));
     setToolTip(Qt::mightBeRichText(tipText) ? Qt::convertFromPlainText(tipText) : tipText);
 
@@ -279,7 +295,7 @@ void Panel::paintEvent(QPaintEvent *)
         painter.setPen(QPen(ink, size_.px(2)));
         painter.drawRect(QRectF(area).adjusted(inset, inset, -inset, -inset));
     }
-    if (!errand_.isEmpty() && errandText.isEmpty()) {
+    if (hasErrandMark() && errandText.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);

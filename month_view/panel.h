@@ -51,8 +51,13 @@ public:
     void setHolidayName(const QString &name);
     QString holidayName() const { return holidayName_; }
     void setErrand(const QString &errand);
-    // The day holds an errand: its first lines are shown under the number, or the mark where none fits.
-    bool hasErrandMark() const { return !errand_.isEmpty(); }
+    // The texts of the repeats that fall on the day, shown after its own errand as if part of it; the
+    // tooltip and the description mark each 「（繰り返し）」.
+    void setRepeats(const QStringList &repeats);
+    QStringList repeats() const { return repeats_; }
+    // The day holds an errand or a repeat: their first lines are shown under the number, or the mark
+    // where none fits.
+    bool hasErrandMark() const { return !errand_.isEmpty() || !repeats_.isEmpty(); }
     // Whether the errand's first lines are shown in the cell (「用事をマスに表示」); when not, only the mark.
     void setShowsErrandText(bool shown);
     // The lines of the errand the cell shows under its number, the last cut with 「…」 where more is left;
@@ -92,6 +97,7 @@ private:
     bool today_ = false;
     QString holidayName_;
     QString errand_;
+    QStringList repeats_;
     bool showsErrandText_ = true;
     DisplaySize size_;
     // The lines for errand_ at the cell's size, laid out at the first paint after a change.

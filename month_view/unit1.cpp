@@ -14,6 +14,7 @@
 #include "month_view/month_heading_label.h"
 #include "month_view/month_printing.h"
 #include "month_view/today_frame.h"
+#include "repeat_rules/repeat_book.h"
 #include "ui_common/form_building.h"
 #include "ui_common/handler_guard.h"
 #include "ui_common/message_box.h"
@@ -48,9 +49,10 @@ QString spokenDate(const QDate &date)
 
 } // namespace
 
-TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences,
-               TForm2 &Form2, Marks marks, DisplaySize size)
-    : errands_(errands), boxes_(boxes), clock_(clock), Form2(Form2), rokuyo_(preferences, page_, DayPanels)
+TForm1::TForm1(ErrandStore &errands, const RepeatBook &repeats, MessageBoxes &boxes, const Clock &clock,
+               ViewPreferences &preferences, TForm2 &Form2, Marks marks, DisplaySize size)
+    : errands_(errands), repeats_(repeats), boxes_(boxes), clock_(clock), Form2(Form2),
+      rokuyo_(preferences, page_, DayPanels)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ヒビノワ"));
@@ -84,10 +86,10 @@ TForm1::TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, Vi
                       .current = guarded(boxes_, this, &TForm1::FormCreate)});
     menu_ = new MainWindowMenu(this, boxes_);
     menu_->addCommand(QStringLiteral("月を印刷…"), QKeySequence::Print,
-                      [this] { printShownMonth(this, page_, errands_, boxes_, rokuyo_.isShown()); });
+                      [this] { printShownMonth(this, page_, errands_, repeats_, boxes_, rokuyo_.isShown()); });
     menu_->addToggle(QStringLiteral("六曜を表示"), rokuyo_.isShown(), [this](bool shown) { rokuyo_.setShown(shown); });
     Form2.setParent(this, Form2.windowFlags());
-    errandMarks_ = new ErrandMarks(errands_, preferences, page_, DayPanels, this);
+    errandMarks_ = new ErrandMarks(errands_, repeats_, preferences, page_, DayPanels, this);
     menu_->addToggle(QStringLiteral("用事をマスに表示"), errandMarks_->isTextShown(),
                      [this](bool shown) { errandMarks_->setTextShown(shown); });
     if (marks == Marks::AfterFirstFrame)
@@ -366,14 +368,35 @@ void TForm1::Button3Click()
     for (int i = 0; i <= lastHandledIndex; ++i)
         sections.append(keyOfTag(DayPanels[i]->Tag));
     const QStringList stored = errands_.errandsOf(sections);
+    const RepeatTexts repeats = repeatTextsOf(sections);
     for (int i = 0; i <= lastHandledIndex; ++i) {
         const qint32 key = DayPanels[i]->Tag;
-        if (!errandContains(stored[i], searchText))
+        const QStringList &onTheDay = repeats.value(sections[i]);
+        if (!errandContains(stored[i], searchText) &&
+            std::none_of(onTheDay.cbegin(), onTheDay.cend(),
+                         [&](const QString &repeat) { return errandContains(repeat, searchText); }))
             continue;
         for (int j = 0; j <= lastHandledIndex; ++j)
             if (DayPanels[j]->Tag == key)
                 DayPanels[j]->setColor(clYellow);
     }
+}
+
+TForm1::RepeatTexts TForm1::repeatTextsOf(const QStringList &sections) const
+{
+    QList<QDate> days;
+    for (const QString &section : sections)
+        if (const QDate day = dayOfKey(section); day.isValid())
+            days.append(day);
+    RepeatTexts texts;
+    if (days.isEmpty())
+        return texts;
+    const auto [first, last] = std::minmax_element(days.cbegin(), days.cend());
+    const QList<QList<RepeatOnDay>> repeats = repeats_.onDays(*first, int(first->daysTo(*last)) + 1);
+    for (qsizetype i = 0; i < repeats.size(); ++i)
+        for (const RepeatOnDay &repeat : repeats[i])
+            texts[dayKey(first->addDays(i))].append(repeat.text);
+    return texts;
 }
 
 void TForm1::PanelTitleClick(Panel *Sender)

@@ -5,6 +5,7 @@
 #include "month_view/rokuyo_marks.h"
 #include "ui_common/display_size.h"
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
 
@@ -17,6 +18,7 @@ class MonthHeadingLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class RepeatBook;
 class TForm2;
 class TodayFrame;
 class ViewPreferences;
@@ -34,13 +36,14 @@ public:
     // errand file never holds the window back); Immediately: each rendering places them.
     enum class Marks { Immediately, AfterFirstFrame };
 
-    // Builds the controls with the errand file, the boxes, the clock and the user's display choices it
+    // Builds the controls with the errand file and its repeats, the boxes, the clock and the user's display choices it
     // uses, then runs FormCreate, which fills the fields with today and renders. `Form2` is the day
     // editor the cells open days in: this window becomes its owner, so it stays above this one, has no
     // taskbar entry of its own and is deleted with it.
     // `size` grows the designed layout in proportion (DisplaySize); 100 % is the layout as designed.
-    TForm1(ErrandStore &errands, MessageBoxes &boxes, const Clock &clock, ViewPreferences &preferences, TForm2 &Form2,
-           Marks marks = Marks::Immediately, DisplaySize size = DisplaySize());
+    TForm1(ErrandStore &errands, const RepeatBook &repeats, MessageBoxes &boxes, const Clock &clock,
+           ViewPreferences &preferences, TForm2 &Form2, Marks marks = Marks::Immediately,
+           DisplaySize size = DisplaySize());
     ~TForm1() override;
 
     // The window's client size as designed, at 100 %.
@@ -103,6 +106,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The texts of the repeats on each day of `sections` ("YYYYMMDD"), by section.
+    using RepeatTexts = QHash<QString, QStringList>;
+    RepeatTexts repeatTextsOf(const QStringList &sections) const;
     void createControls();
     void setTabOrder();
     void ResetHighlight();
@@ -112,6 +118,7 @@ private:
     void pageWasRendered();
 
     ErrandStore &errands_;
+    const RepeatBook &repeats_;
     MessageBoxes &boxes_;
     const Clock &clock_;
     TForm2 &Form2;

@@ -1,6 +1,5 @@
 #include "reminder/daily_reminder.h"
 
-#include "calendar_rules/day_key.h"
 #include "errand_file/errand_preview.h"
 #include "errand_file/errand_store.h"
 #include "foundation/clock.h"
@@ -8,11 +7,14 @@
 #include "foundation/text_conversions.h"
 #include "foundation/wake_up_timer.h"
 #include "reminder/reminder_settings.h"
+#include "repeat_rules/day_errands.h"
 #include "ui_common/clickable_notification.h"
 
-DailyReminder::DailyReminder(const Clock &clock, const ErrandStore &errands, ReminderSettings &settings,
-                             WakeUpTimer &timer, ClickableNotification &notification, QObject *parent)
-    : QObject(parent), clock_(clock), errands_(errands), settings_(settings), timer_(timer), notification_(notification)
+DailyReminder::DailyReminder(const Clock &clock, const ErrandStore &errands, const RepeatBook &repeats,
+                             ReminderSettings &settings, WakeUpTimer &timer, ClickableNotification &notification,
+                             QObject *parent)
+    : QObject(parent), clock_(clock), errands_(errands), repeats_(repeats), settings_(settings), timer_(timer),
+      notification_(notification)
 {
     connect(&timer_, &WakeUpTimer::fired, this, &DailyReminder::check);
     connect(&timer_, &WakeUpTimer::clockChanged, this, &DailyReminder::check);
@@ -42,7 +44,7 @@ void DailyReminder::check()
     const QDate today = now.date();
     const QDateTime todaysMoment(today, settings_.reminderTime());
     if (now >= todaysMoment && settings_.lastReminded() != today) {
-        const QString errand = errands_.errandOf(dayKey(today));
+        const QString errand = errandsOfDay(errands_, repeats_, today);
         // Another copy of the program may have shown it since the look above: the claim decides.
         if (!errand.isEmpty() && settings_.claimReminderOf(today))
             notification_.show(titleFor(today), errandPreview(errand));

@@ -2,6 +2,7 @@
 
 #include "calendar_rules/national_holidays.h"
 #include "foundation/text_conversions.h"
+#include "repeat_rules/repeat_note.h"
 
 ErrandSearchModel::ErrandSearchModel(ErrandSearchSource source, QObject *parent)
     : QAbstractTableModel(parent), index_(std::move(source))
@@ -51,9 +52,10 @@ QVariant ErrandSearchModel::data(const QModelIndex &index, int role) const
     case HolidayColumn:
         return nationalHolidayName(match.day).value_or(QString());
     case ErrandColumn: {
+        const QString errand = match.isRepeat ? withRepeatNote(match.errand) : match.errand;
         if (role == Qt::ToolTipRole)
-            return match.errand;
-        QString firstLine = match.errand;
+            return errand;
+        QString firstLine = errand;
         for (const QChar lineBreak : {QChar(u'\r'), QChar(u'\n')})
             firstLine = firstLine.section(lineBreak, 0, 0);
         return firstLine;

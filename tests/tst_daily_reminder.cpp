@@ -6,6 +6,7 @@
 #include "private_session_bus.h"
 #include "reminder/daily_reminder.h"
 #include "reminder/reminder_settings.h"
+#include "repeat_rules/repeat_book.h"
 #include "ui_common/clickable_notification.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<FixedClock> clock;
     std::unique_ptr<RecordingWakeUpTimer> timer;
     std::unique_ptr<ClickableNotification> notification;
+    std::unique_ptr<RepeatBook> repeats;
     std::unique_ptr<DailyReminder> reminder;
 };
 
@@ -94,7 +96,8 @@ void DailyReminderTest::init()
     clock = std::make_unique<FixedClock>(tuesday, QTime(7, 0));
     timer = std::make_unique<RecordingWakeUpTimer>();
     notification = std::make_unique<ClickableNotification>();
-    reminder = std::make_unique<DailyReminder>(*clock, *errands, *settings, *timer, *notification);
+    repeats = std::make_unique<RepeatBook>(*errands);
+    reminder = std::make_unique<DailyReminder>(*clock, *errands, *repeats, *settings, *timer, *notification);
     service.shown.clear();
 }
 
@@ -191,7 +194,7 @@ void DailyReminderTest::remindsOnceADay()
     // The settings live on: a new start on the same day shows nothing more.
     UserSettings againFile(settingsPath);
     ReminderSettings again(againFile);
-    DailyReminder restarted(*clock, *errands, again, *timer, *notification);
+    DailyReminder restarted(*clock, *errands, *repeats, again, *timer, *notification);
     service.shown.clear();
     restarted.check();
     settle();
@@ -279,7 +282,7 @@ void DailyReminderTest::oneReminderFromTwoCopies()
     FixedClock secondClock(tuesday, QTime(7, 0));
     RecordingWakeUpTimer secondTimer;
     ClickableNotification secondNotification;
-    DailyReminder second(secondClock, *errands, secondSettings, secondTimer, secondNotification);
+    DailyReminder second(secondClock, *errands, *repeats, secondSettings, secondTimer, secondNotification);
 
     clock->time = firstCheck;
     secondClock.time = secondCheck;

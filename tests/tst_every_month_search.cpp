@@ -187,10 +187,12 @@ void EveryMonthSearchTest::savesWhileOpenAreFound()
 void EveryMonthSearchTest::exportWritesEveryErrand()
 {
     const QString path = errandFile->path() + u".ics"_qs;
-    exportErrandsAsIcalendar(mainWindow, program->errands, *boxes, [](QWidget *) { return QString(); });
+    exportErrandsAsIcalendar(mainWindow, program->errands, program->whole->repeats(), *boxes,
+                             [](QWidget *) { return QString(); });
     QVERIFY(!QFile::exists(path)); // cancelled
     QVERIFY(boxes->boxes.isEmpty());
-    exportErrandsAsIcalendar(mainWindow, program->errands, *boxes, [&](QWidget *) { return path; });
+    exportErrandsAsIcalendar(mainWindow, program->errands, program->whole->repeats(), *boxes,
+                             [&](QWidget *) { return path; });
     QCOMPARE(boxes->texts(), QStringList{u"3 日分の用事を %1 に書き出しました"_qs.arg(path)});
     boxes->boxes.clear();
     QFile file(path);

@@ -107,7 +107,8 @@ void MonthPrintoutTest::pageHoldsTheMonth()
 
     TestProgram program(QDate(2026, 12, 16), errandFile.path());
     renderMonth(*program.Form1, year, month);
-    const std::optional<PrintedMonth> printed = printedMonthOf(program.Form1->shownPage(), program.errands, rokuyo);
+    const std::optional<PrintedMonth> printed =
+        printedMonthOf(program.Form1->shownPage(), program.errands, program.whole->repeats(), rokuyo);
     QVERIFY(printed);
     QCOMPARE(printed->errands.size(), days);
 
