@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errand_file/dated_errand.h"
+#include "repeat_rules/repeat_rule.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -13,10 +14,21 @@
 // a UID that names the day only ("20261215@hibinowa"), so that importing a later export
 // updates each day's event instead of adding a second one. An empty errand is left out. The text is
 // built by libical, which folds long lines, escapes the text and ends lines with CR LF.
-QByteArray icalendarOf(const QList<DatedErrand> &errands, const QDateTime &stamp);
+//
+// Each repeat is one recurring VEVENT, its UID named by its section ("Repeat-3f9a0c12@hibinowa"): DTSTART
+// its first day, the rule as RRULE (with UNTIL for an end), EXDATE for each day skipped. Where the holiday
+// handling moves or drops a day, which RRULE cannot say, each such day from the start to five years
+// after the later of `stamp`'s day and the start is written as dates: EXDATE for the rule's own day, RDATE
+// for the day it moves to, so that other calendars show the days the program shows.
+struct ExportedRepeat {
+    QString section;
+    RepeatRule rule;
+};
+QByteArray icalendarOf(const QList<DatedErrand> &errands, const QDateTime &stamp,
+                       const QList<ExportedRepeat> &repeats = {});
 
-// Writes icalendarOf(errands, now) to `path` in one step (a temporary file renamed over it) and
-// returns how many days it holds. Throws AppError("<path> に書き込めません\n<reason>") when any write
-// or the final rename fails, a write cut short by a full disk included; the file at `path` is then
-// left as it was.
-int exportIcalendar(const QString &path, const QList<DatedErrand> &errands);
+// Writes icalendarOf(errands, now, repeats) to `path` in one step (a temporary file renamed over it) and
+// returns how many days it holds (repeats not counted). Throws AppError("<path> に書き込めません\n<reason>") when any
+// write or the final rename fails, a write cut short by a full disk included; the file at `path` is then left as it
+// was.
+int exportIcalendar(const QString &path, const QList<DatedErrand> &errands, const QList<ExportedRepeat> &repeats = {});

@@ -1,4 +1,5 @@
 #include "foundation/app_error.h"
+#include "repeat_rules/repeat_occurrences.h"
 #include "sync/icalendar_export.h"
 
 #include <QDir>
@@ -93,6 +94,84 @@ for event in calendar.walk('VEVENT'):
 print(json.dumps({'version': str(calendar.get('VERSION')), 'prodid': str(calendar.get('PRODID')), 'events': events}))
 )";
 
+// Every day of each repeating event from argv[2] to argv[3] (yyyymmdd), as dateutil expands its RRULE,
+// RDATE and EXDATE: {uid: [yyyymmdd, …]}.
+const char *const pythonRecurrenceReader = R"(
+import datetime, json, sys
+from dateutil.rrule import rrulestr, rruleset
+from icalendar import Calendar
+calendar = Calendar.from_ical(open(sys.argv[1], 'rb').read())
+first = datetime.datetime.strptime(sys.argv[2], '%Y%m%d')
+last = datetime.datetime.strptime(sys.argv[3], '%Y%m%d')
+def moment(day):
+    return datetime.datetime(day.year, day.month, day.day)
+result = {}
+for event in calendar.walk('VEVENT'):
+    if 'RRULE' not in event:
+        continue
+    start = moment(event.decoded('DTSTART'))
+    days = rruleset()
+    days.rrule(rrulestr(event.get('RRULE').to_ical().decode(), dtstart=start))
+    for name, add in (('RDATE', days.rdate), ('EXDATE', days.exdate)):
+        values = event.get(name, [])
+        for value in values if isinstance(values, list) else [values]:
+            for day in value.dts:
+                add(moment(day.dt))
+    result[str(event.get('UID'))] = [day.strftime('%Y%m%d') for day in days.between(first, last, inc=True)]
+print(json.dumps(result))
+)";
+
+// Each repeat's days from `first` to `last` as libical expands the exported event: {UID: days}.
+QMap<QString, QStringList> recurrencesWithLibical(const QByteArray &text, QDate first, QDate last)
+{
+    QMap<QString, QStringList> days;
+    icalcomponent *calendar = icalparser_parse_string(text.constData());
+    for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        if (!icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY))
+            continue;
+        struct Collected {
+            QStringList days;
+        } collected;
+        icaltimetype from = icaltime_null_date();
+        from.year = first.year(), from.month = first.month(), from.day = first.day();
+        icaltimetype to = icaltime_null_date();
+        // The end is exclusive.
+        const QDate after = last.addDays(1);
+        to.year = after.year(), to.month = after.month(), to.day = after.day();
+        icalcomponent_foreach_recurrence(
+            event, from, to,
+            [](icalcomponent *, struct icaltime_span *span, void *data) {
+                const QDate day = QDateTime::fromSecsSinceEpoch(span->start, QTimeZone::utc()).date();
+                static_cast<Collected *>(data)->days.append(day.toString(u"yyyyMMdd"_qs));
+            },
+            &collected);
+        // The RDATE days come after the rule's, not in date order.
+        collected.days.sort();
+        days.insert(QString::fromUtf8(icalcomponent_get_uid(event)), collected.days);
+    }
+    icalcomponent_free(calendar);
+    return days;
+}
+
+QStringList dayTexts(const QList<QDate> &days)
+{
+    QStringList texts;
+    for (const QDate day : days)
+        texts << day.toString(u"yyyyMMdd"_qs);
+    return texts;
+}
+
+RepeatRule repeatRule(RepeatRule::Kind kind, QDate start, HolidayHandling holidays)
+{
+    RepeatRule rule;
+    rule.text = u"繰り返し\r\n二行目"_qs;
+    rule.kind = kind;
+    rule.start = start;
+    rule.holidays = holidays;
+    return rule;
+}
+
 } // namespace
 
 class IcalendarExportTest : public QObject {
@@ -107,6 +186,8 @@ private slots:
     void controlCharactersAreLeftOut();
     void fullDiskKeepsTheLastExport();
     void exportSaysHowManyDays();
+    void repeatsShowTheSameDaysElsewhere_data();
+    void repeatsShowTheSameDaysElsewhere();
 };
 
 void IcalendarExportTest::libicalReadsItBack()
@@ -266,3 +347,74 @@ void IcalendarExportTest::exportSaysHowManyDays()
 
 QTEST_GUILESS_MAIN(IcalendarExportTest)
 #include "tst_icalendar_export.moc"
+
+void IcalendarExportTest::repeatsShowTheSameDaysElsewhere_data()
+{
+    QTest::addColumn<RepeatRule>("rule");
+
+    RepeatRule payday = repeatRule(RepeatRule::Kind::MonthlyDay, QDate(2025, 1, 25), HolidayHandling::PreviousWeekday);
+    payday.monthDay = 25;
+    QTest::newRow("給料日: 25th, the weekday before") << payday;
+
+    RepeatRule sixth = repeatRule(RepeatRule::Kind::MonthlyDay, QDate(2026, 1, 6), HolidayHandling::NextWeekday);
+    sixth.monthDay = 6;
+    sixth.skippedDays = {QDate(2026, 2, 6), QDate(2026, 5, 7)};
+    QTest::newRow("6th, the weekday after, two days skipped") << sixth;
+
+    RepeatRule recycling = repeatRule(RepeatRule::Kind::MonthlyWeekday, QDate(2026, 11, 1), HolidayHandling::Keep);
+    recycling.weekdaysOfMonth = {{2, Qt::Wednesday}, {4, Qt::Wednesday}};
+    recycling.skippedDays = {QDate(2026, 12, 23)};
+    QTest::newRow("2nd and 4th Wednesday, as they are") << recycling;
+
+    RepeatRule garbage = repeatRule(RepeatRule::Kind::Weekly, QDate(2026, 12, 1), HolidayHandling::Skip);
+    garbage.weekdays = {Qt::Monday, Qt::Friday};
+    garbage.end = QDate(2029, 3, 31);
+    QTest::newRow("Mondays and Fridays, none on a holiday, ending") << garbage;
+
+    RepeatRule rent = repeatRule(RepeatRule::Kind::MonthlyDay, QDate(2026, 12, 17), HolidayHandling::PreviousWeekday);
+    rent.monthDay = -1;
+    QTest::newRow("末日, the weekday before, started on another day") << rent;
+
+    RepeatRule hospital =
+        repeatRule(RepeatRule::Kind::EveryOtherWeek, QDate(2026, 12, 29), HolidayHandling::NextWeekday);
+    hospital.weekdays = {Qt::Thursday};
+    QTest::newRow("every other Thursday, the weekday after") << hospital;
+
+    RepeatRule leapDay = repeatRule(RepeatRule::Kind::Yearly, QDate(2028, 2, 29), HolidayHandling::Keep);
+    QTest::newRow("29 February every year") << leapDay;
+}
+
+void IcalendarExportTest::repeatsShowTheSameDaysElsewhere()
+{
+    QFETCH(RepeatRule, rule);
+    const QDateTime stamp(QDate(2026, 12, 16), QTime(3, 0), Qt::UTC);
+    const QDate first = rule.start;
+    const QDate last = QDate(2031, 12, 16);
+    const QStringList expected = dayTexts(repeatOccurrences(rule, first, last));
+    QVERIFY(!expected.isEmpty());
+
+    // Days are written out from the start to five years after the stamp's day: `last` is inside them.
+    const QByteArray text = icalendarOf({}, stamp, {{u"Repeat-0000abcd"_qs, rule}});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"repeats.ics"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    const QMap<QString, QStringList> byLibical = recurrencesWithLibical(text, first, last);
+    QCOMPARE(byLibical.value(u"Repeat-0000abcd@hibinowa"_qs), expected);
+
+    const QString interpreter =
+        QFile::exists(u"/usr/bin/python3"_qs) ? u"/usr/bin/python3"_qs : QStandardPaths::findExecutable(u"python3"_qs);
+    QProcess python;
+    python.start(interpreter, {u"-c"_qs, QString::fromUtf8(pythonRecurrenceReader), path,
+                               first.toString(u"yyyyMMdd"_qs), last.toString(u"yyyyMMdd"_qs)});
+    QVERIFY(python.waitForFinished(30'000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    QStringList byPython;
+    for (const QJsonValue day : read[u"Repeat-0000abcd@hibinowa"_qs].toArray())
+        byPython << day.toString();
+    QCOMPARE(byPython, expected);
+}
