@@ -8,7 +8,6 @@
 #include <QScreen>
 
 #include "app/changes_elsewhere.h"
-#include "calendar_rules/day_key.h"
 #include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
@@ -28,6 +27,10 @@
 #include "reminder/reminder_settings.h"
 #include "reminder/tray_availability.h"
 #include "reminder/tray_residency.h"
+#include "repeat_editing/repeat_commands.h"
+#include "repeat_editing/repeat_list_window.h"
+#include "repeat_rules/day_errands.h"
+#include "repeat_rules/repeat_book.h"
 #include "search/errand_search_command.h"
 #include "sync/conflict_copy_merging.h"
 #include "sync/errand_file_watcher.h"
@@ -85,6 +88,8 @@ ProgramParts ProgramParts::forTheUser()
 
 Program::Program(ProgramParts parts)
     : parts_(std::move(parts)), errands_(std::make_unique<ErrandStore>(parts_.errandFilePath)),
+      repeats_(std::make_unique<RepeatBook>(*errands_)),
+      repeatCommands_(std::make_unique<RepeatCommands>(*repeats_, *parts_.boxes)),
       preferences_(std::make_unique<ViewPreferences>(*parts_.settings)),
       reminderSettings_(std::make_unique<ReminderSettings>(*parts_.settings)),
       displaySize_(DisplaySize::chosenIn(*parts_.settings))
@@ -96,16 +101,17 @@ Program::Program(ProgramParts parts)
 
     // The day editor is made first so that the main window is given it; the main window becomes its
     // owner and deletes it.
-    auto Form2 = std::make_unique<TForm2>(*errands_, boxes(), countdownClock(), attention(), nullptr, displaySize_);
+    auto Form2 = std::make_unique<TForm2>(*errands_, *repeatCommands_, boxes(), countdownClock(), attention(), nullptr,
+                                          displaySize_);
     Form2_ = Form2.get();
-    Form1_ = std::make_unique<TForm1>(*errands_, boxes(), clock(), *preferences_, *Form2.release(), parts_.marks,
-                                      displaySize_);
+    Form1_ = std::make_unique<TForm1>(*errands_, *repeats_, boxes(), clock(), *preferences_, *Form2.release(),
+                                      parts_.marks, displaySize_);
 
-    reminder_ = std::make_unique<DailyReminder>(clock(), *errands_, *reminderSettings_, *parts_.reminderTimer,
-                                                *parts_.notification);
+    reminder_ = std::make_unique<DailyReminder>(clock(), *errands_, *repeats_, *reminderSettings_,
+                                                *parts_.reminderTimer, *parts_.notification);
     tray_ = std::make_unique<TrayResidency>(*reminderSettings_, AutostartEntry(parts_.autostartFolder),
                                             parts_.executablePath, *parts_.tray,
-                                            [this] { return errands_->errandOf(dayKey(clock().today())); });
+                                            [this] { return errandsOfDay(*errands_, *repeats_, clock().today()); });
 
     addWindowCommands();
     followTheErrandFile();
@@ -117,11 +123,15 @@ Program::~Program() = default;
 
 void Program::addWindowCommands()
 {
-    search_ = new ErrandSearchCommand(*Form1_, *errands_, clock(), boxes());
+    search_ = new ErrandSearchCommand(*Form1_, *errands_, *repeats_, clock(), boxes());
     MainWindowMenu &menu = Form1_->menu();
     menu.addCommand(QStringLiteral("すべての月から探す…"), QKeySequence::Find, [this] { search_->open(); });
+    menu.addCommand(QStringLiteral("繰り返しの用事の一覧…"), QKeySequence(), [this] { openRepeatList(); });
+    // The month shows the repeats as they are after each change made to them.
+    QObject::connect(repeatCommands_.get(), &RepeatCommands::changed, Form1_.get(),
+                     guarded(boxes(), Form1_.get(), &TForm1::showErrandMarks));
     menu.addCommand(QStringLiteral("iCalendar に書き出す…"), QKeySequence(),
-                    [this] { exportErrandsAsIcalendar(Form1_.get(), *errands_, boxes()); });
+                    [this] { exportErrandsAsIcalendar(Form1_.get(), *errands_, *repeats_, boxes()); });
     QList<std::pair<QString, int>> sizes;
     for (const int percent : DisplaySize::choices)
         sizes.append({QStringLiteral("%1 %").arg(percent), percent});
@@ -129,6 +139,17 @@ void Program::addWindowCommands()
                                         [this](int percent) { return changeDisplaySize(percent); });
     offerSizesThatFit(*sizeMenu->findChild<QActionGroup *>());
     addReminderCommands(*Form1_, *reminder_, *tray_, *reminderSettings_, boxes());
+}
+
+void Program::openRepeatList()
+{
+    if (!repeatList_)
+        repeatList_ = new RepeatListWindow(*repeatCommands_, boxes(), Form1_.get());
+    else
+        repeatList_->refresh();
+    repeatList_->show();
+    repeatList_->raise();
+    repeatList_->activateWindow();
 }
 
 void Program::followTheErrandFile()
@@ -160,6 +181,12 @@ void Program::keepTheTrayAndTheSearchCurrent()
         QObject::connect(watcher_.get(), &ErrandFileWatcher::changedElsewhere, search_, &ErrandSearchCommand::refresh);
     if (conflictCopies_)
         QObject::connect(conflictCopies_.get(), &ConflictCopyMerging::merged, search_, &ErrandSearchCommand::refresh);
+    // And an open list of the repeats.
+    if (watcher_)
+        QObject::connect(watcher_.get(), &ErrandFileWatcher::changedElsewhere, Form1_.get(), [this] {
+            if (repeatList_)
+                repeatList_->refresh();
+        });
 }
 
 // A size whose main window the screen cannot hold is greyed out, unless even the designed size does not

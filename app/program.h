@@ -20,6 +20,9 @@ class ErrandSearchCommand;
 class ErrandStore;
 class MessageBoxes;
 class ReminderSettings;
+class RepeatBook;
+class RepeatCommands;
+class RepeatListWindow;
 class TForm2;
 class TrayAvailability;
 class TrayResidency;
@@ -87,6 +90,10 @@ public:
     ClickableNotification &notification() const { return *parts_.notification; }
     TrayAvailability &trayAvailability() const { return *parts_.tray; }
     ErrandStore &errands() const { return *errands_; }
+    RepeatBook &repeats() const { return *repeats_; }
+    RepeatCommands &repeatCommands() const { return *repeatCommands_; }
+    // 「繰り返しの用事の一覧」, opened (and made) by its command.
+    RepeatListWindow *repeatList() const { return repeatList_; }
     ViewPreferences &preferences() const { return *preferences_; }
     ReminderSettings &reminderSettings() const { return *reminderSettings_; }
     TForm1 &mainWindow() const { return *Form1_; }
@@ -100,6 +107,7 @@ public:
 
 private:
     void addWindowCommands();
+    void openRepeatList();
     void followTheErrandFile();
     void keepTheTrayAndTheSearchCurrent();
     bool changeDisplaySize(int percent);
@@ -107,12 +115,15 @@ private:
 
     ProgramParts parts_;
     std::unique_ptr<ErrandStore> errands_;
+    std::unique_ptr<RepeatBook> repeats_;
+    std::unique_ptr<RepeatCommands> repeatCommands_;
     std::unique_ptr<ErrandFileWatcher> watcher_;
     std::unique_ptr<ViewPreferences> preferences_;
     std::unique_ptr<ReminderSettings> reminderSettings_;
     std::unique_ptr<TForm1> Form1_;
-    TForm2 *Form2_ = nullptr;               // owned by Form1_
-    ErrandSearchCommand *search_ = nullptr; // owned by Form1_
+    TForm2 *Form2_ = nullptr;                // owned by Form1_
+    ErrandSearchCommand *search_ = nullptr;  // owned by Form1_
+    RepeatListWindow *repeatList_ = nullptr; // owned by Form1_
     std::unique_ptr<DailyReminder> reminder_;
     std::unique_ptr<TrayResidency> tray_;
     std::unique_ptr<ConflictCopyMerging> conflictCopies_;
