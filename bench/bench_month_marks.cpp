@@ -6,6 +6,9 @@
 // day's mark) against the same save made alone, at 100 years. Target: at most 1.3 times. Last, a month
 // rendered and painted with every cell showing its errand's first lines, against the same with the text
 // turned off (「用事をマスに表示」; the dots only), a year of daily errands. Target: at most 1.3 times.
+// Then the same month rendered and painted from a file that also holds 20 repeating errands (weekly,
+// every other week, monthly days and weekdays, yearly, with and without the holiday handling), against
+// a file without them, two programs in turns. Target: at most 1.2 times.
 // Prints; asserts nothing.
 
 #include "bench_program.h"
@@ -31,6 +34,47 @@
 namespace {
 
 constexpr int rounds = 31;
+
+// Twenty repeats as a household keeps them, in the errand file's own form.
+QByteArray repeatSections()
+{
+    const char *const rules[] = {
+        "FREQ=WEEKLY;BYDAY=TU,FR",
+        "FREQ=WEEKLY;BYDAY=WE",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=TH",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO",
+        "FREQ=MONTHLY;BYMONTHDAY=25",
+        "FREQ=MONTHLY;BYMONTHDAY=-1",
+        "FREQ=MONTHLY;BYMONTHDAY=10",
+        "FREQ=MONTHLY;BYMONTHDAY=27",
+        "FREQ=MONTHLY;BYDAY=2WE,4WE",
+        "FREQ=MONTHLY;BYDAY=-1FR",
+        "FREQ=MONTHLY;BYDAY=1MO",
+        "FREQ=MONTHLY;BYDAY=3SA",
+        "FREQ=YEARLY;BYMONTH=6;BYMONTHDAY=14",
+        "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29",
+        "FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=24",
+        "FREQ=WEEKLY;BYDAY=SA,SU",
+        "FREQ=MONTHLY;BYMONTHDAY=1",
+        "FREQ=MONTHLY;BYMONTHDAY=15",
+        "FREQ=MONTHLY;BYDAY=2TU",
+        "FREQ=WEEKLY;BYDAY=MO,WE,FR",
+    };
+    const char *const holidays[] = {"KEEP", "PREVIOUS", "NEXT", "SKIP"};
+    QByteArray bytes;
+    int number = 0;
+    for (const char *rule : rules) {
+        bytes +=
+            QStringLiteral("[Repeat-%1]\r\nRRULE=%2\r\nDTSTART=20200101\r\nUNTIL=\r\nHOLIDAYS=%3\r\nEXDATE=20260612\r\n"
+                           "Youzi=繰り返しの用事 %4\r\n")
+                .arg(number, 8, 16, QLatin1Char('0'))
+                .arg(QLatin1String(rule), QLatin1String(holidays[number % 4]))
+                .arg(number)
+                .toUtf8();
+        ++number;
+    }
+    return bytes;
+}
 
 QByteArray errandFileBytes(int years)
 {
@@ -155,6 +199,37 @@ int main(int argc, char *argv[])
     std::printf("a month rendered and painted: with the errands in the cells %7.2f ms, with the dots only %7.2f ms: "
                 "%.2fx (target <= 1.3x) %s\n",
                 medianMs(withText), medianMs(withoutText), textRatio, textRatio <= 1.3 ? "met" : "NOT MET");
+
+    // The same month from a file with 20 repeats and from one without, in turns.
+    {
+        QTemporaryDir folder;
+        const QString withRepeatsPath = folder.filePath(QStringLiteral("hibinowa.INI"));
+        QFile file(withRepeatsPath);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(errandFileBytes(1) + repeatSections());
+        file.close();
+        BenchProgram withRepeats(withRepeatsPath);
+        withRepeats.window.edtyear->setText(QStringLiteral("2026"));
+        withRepeats.window.show();
+        std::vector<qint64> repeated, plain;
+        for (int round = 0; round < rounds + 2; ++round) {
+            for (TForm1 *shown : {&withRepeats.window, &window}) {
+                shown->edtmon->setText(QString::number(round % 12 + 1));
+                const qint64 rendered = nanoseconds([&] {
+                    shown->Button5->click();
+                    volatile bool painted = !shown->grab().isNull();
+                    (void)painted;
+                });
+                if (round >= 2)
+                    (shown == &window ? plain : repeated).push_back(rendered);
+            }
+        }
+        const double repeatRatio = medianMs(repeated) / medianMs(plain);
+        std::printf(
+            "a month rendered and painted: with 20 repeats %7.2f ms, without %7.2f ms: %.2fx (target <= 1.2x) %s\n",
+            medianMs(repeated), medianMs(plain), repeatRatio, repeatRatio <= 1.2 ? "met" : "NOT MET");
+    }
     QFile::remove(path);
     return 0;
 }
