@@ -4,7 +4,6 @@
 #include "caldav/internal/calendar_discovery.h"
 #include "caldav/internal/dav_reading.h"
 
-#include <QNetworkAccessManager>
 #include <QUuid>
 
 namespace {
@@ -56,7 +55,7 @@ void later(QObject *context, const CalDavClient::Done<Value> &done, const CalDav
 } // namespace
 
 CalDavClient::CalDavClient(QNetworkAccessManager *manager, QObject *parent)
-    : QObject(parent), transport_(new DavTransport(manager ? manager : new QNetworkAccessManager(this), this))
+    : QObject(parent), transport_(new DavTransport(manager, this))
 {
 }
 

@@ -59,7 +59,8 @@ bool isRedirect(int status)
 
 } // namespace
 
-DavTransport::DavTransport(QNetworkAccessManager *manager, QObject *parent) : QObject(parent), manager_(manager)
+DavTransport::DavTransport(QNetworkAccessManager *manager, QObject *parent)
+    : QObject(parent), manager_(manager ? manager : new QNetworkAccessManager(this))
 {
     connect(manager_, &QNetworkAccessManager::authenticationRequired, this, &DavTransport::answerChallenge);
 }
@@ -109,18 +110,31 @@ void DavTransport::issue(Pending pending)
 
     QNetworkReply *reply = manager_->sendCustomRequest(request, pending.request.method, pending.request.body);
     pending_.emplace(reply, std::move(pending));
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { checkAnnouncedLength(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { collect(reply); });
     connect(reply, &QNetworkReply::sslErrors, this,
             [this, reply](const QList<QSslError> &errors) { pending_.at(reply).sslErrors = errors; });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
 }
 
+void DavTransport::checkAnnouncedLength(QNetworkReply *reply)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > responseLimit_)
+        cutOff(reply);
+}
+
 void DavTransport::collect(QNetworkReply *reply)
 {
     Pending &pending = pending_.at(reply);
     pending.body += reply->readAll();
-    if (pending.body.size() <= responseLimit_)
-        return;
+    if (pending.body.size() > responseLimit_)
+        cutOff(reply);
+}
+
+void DavTransport::cutOff(QNetworkReply *reply)
+{
+    Pending &pending = pending_.at(reply);
     pending.cutOff = true;
     pending.body.clear();
     reply->abort(); // finishes the reply at once: `pending` is gone after this line
@@ -145,7 +159,7 @@ void DavTransport::finish(QNetworkReply *reply)
     auto node = pending_.extract(reply);
     Pending pending = std::move(node.mapped());
     reply->deleteLater();
-    if (!pending.cutOff) {
+    if (!pending.cutOff && reply->isOpen()) {
         pending.body += reply->readAll();
         pending.cutOff = pending.body.size() > responseLimit_;
     }

@@ -40,6 +40,8 @@ class DavTransport : public QObject {
 public:
     using Done = std::function<void(const CalDavResult<DavReply> &)>;
 
+    // Through `manager`, which must outlive the transport, or a manager of its own when it is null (a
+    // child, so that what is under way is aborted before the manager goes).
     explicit DavTransport(QNetworkAccessManager *manager, QObject *parent = nullptr);
     // Aborts what is under way; their `done` is not called.
     ~DavTransport() override;
@@ -65,7 +67,10 @@ private:
     };
 
     void issue(Pending pending);
+    // An answer longer than the limit is aborted as soon as it says so, or as soon as it grows so.
+    void checkAnnouncedLength(QNetworkReply *reply);
     void collect(QNetworkReply *reply);
+    void cutOff(QNetworkReply *reply);
     void answerChallenge(QNetworkReply *reply, QAuthenticator *authenticator);
     void finish(QNetworkReply *reply);
     void followRedirect(Pending pending, const QUrl &target);
