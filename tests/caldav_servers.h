@@ -5,6 +5,8 @@
 // half-way (and with the test program, should that die first). Nothing leaves this machine.
 //   Radicale: Basic authentication against an htpasswd file of one user with a plain password.
 //   Xandikos: no authentication; --defaults makes /user/calendars/calendar/.
+// Radicale can also speak TLS with a self-signed certificate made for the occasion (openssl), for a
+// server whose certificate the client must refuse.
 
 #include <QFile>
 #include <QHostAddress>
@@ -21,9 +23,10 @@
 class CalDavServer {
 public:
     enum class Kind { Radicale, Xandikos };
+    enum class Transport { PlainHttp, SelfSignedTls };
 
     // Starts the server and waits until it accepts connections; problem() says why not.
-    explicit CalDavServer(Kind kind) : kind_(kind)
+    explicit CalDavServer(Kind kind, Transport transport = Transport::PlainHttp) : kind_(kind), transport_(transport)
     {
         if (!folder_.isValid()) {
             fail(QStringLiteral("no temporary folder"));
@@ -40,6 +43,8 @@ public:
             startRadicale();
         else
             startXandikos();
+        if (!problem_.isEmpty())
+            return;
         if (!process_.waitForStarted(30'000)) {
             fail(QStringLiteral("did not start: ") + process_.errorString());
             return;
@@ -67,8 +72,13 @@ public:
     Kind kind() const { return kind_; }
     QString name() const { return kind_ == Kind::Radicale ? QStringLiteral("Radicale") : QStringLiteral("Xandikos"); }
 
-    // http://127.0.0.1:<port>/
-    QUrl root() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_)); }
+    // http://127.0.0.1:<port>/, or https://
+    QUrl root() const
+    {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/")
+                        .arg(transport_ == Transport::SelfSignedTls ? u"https"_qs : u"http"_qs)
+                        .arg(port_));
+    }
     bool hasAuthentication() const { return kind_ == Kind::Radicale; }
     QString user() const { return hasAuthentication() ? QStringLiteral("alice") : QString(); }
     QString password() const { return hasAuthentication() ? QStringLiteral("kamo-nasu 7") : QString(); }
@@ -105,18 +115,39 @@ private:
             return fail(QStringLiteral("cannot write its configuration"));
         users.write((user() + u':' + password() + u'\n').toUtf8());
         users.close();
+        QString tls;
+        if (transport_ == Transport::SelfSignedTls) {
+            const QString certificate = folder_.filePath(QStringLiteral("certificate.pem"));
+            const QString key = folder_.filePath(QStringLiteral("key.pem"));
+            if (!makeSelfSignedCertificate(certificate, key))
+                return fail(QStringLiteral("openssl made no certificate"));
+            tls = QStringLiteral("ssl = True\ncertificate = %1\nkey = %2\n").arg(certificate, key);
+        }
         // A configuration of its own, so that none of the machine's or the user's is read.
-        configuration.write(QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n"
-                                           "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\n"
+        configuration.write(QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n%2"
+                                           "[auth]\ntype = htpasswd\nhtpasswd_filename = %3\n"
                                            "htpasswd_encryption = plain\ndelay = 0\n"
-                                           "[storage]\nfilesystem_folder = %3\n"
+                                           "[storage]\nfilesystem_folder = %4\n"
                                            "[web]\ntype = none\n"
                                            "[logging]\nlevel = warning\n")
                                 .arg(port_)
-                                .arg(users.fileName(), folder_.filePath(QStringLiteral("collections")))
+                                .arg(tls, users.fileName(), folder_.filePath(QStringLiteral("collections")))
                                 .toUtf8());
         configuration.close();
         process_.start(QStringLiteral("radicale"), {QStringLiteral("--config"), configuration.fileName()});
+    }
+
+    static bool makeSelfSignedCertificate(const QString &certificate, const QString &key)
+    {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
+        return openssl.waitForFinished(60'000) && openssl.exitStatus() == QProcess::NormalExit &&
+               openssl.exitCode() == 0;
     }
 
     void startXandikos()
@@ -128,6 +159,7 @@ private:
     }
 
     Kind kind_;
+    Transport transport_;
     QTemporaryDir folder_;
     quint16 port_ = 0;
     QProcess process_;

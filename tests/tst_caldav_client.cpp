@@ -106,6 +106,9 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
     }
     qint64 sent() const { return sent_; }
+    // The stub's own scheme, host and port.
+    QByteArray origin() const { return url(QString()).toEncoded(); }
+    void setAnswer(QByteArray answer) { answer_ = std::move(answer); }
 
 private:
     void serve(QTcpSocket *socket)
@@ -177,6 +180,9 @@ private slots:
     void refusedBeforeAnyRequest();
     void hostileAnswers_data();
     void hostileAnswers();
+    void hrefsResolved_data();
+    void hrefsResolved();
+    void certificateProblemRefused();
 
 private:
     void addServerRows();
@@ -615,6 +621,69 @@ void TestCalDavClient::hostileAnswers()
     QVERIFY(!listed.failure().sentence.isEmpty());
     if (endless)
         QVERIFY2(stub.sent() < 64 * limit, "the client read on long after the limit");
+}
+
+void TestCalDavClient::hrefsResolved_data()
+{
+    QTest::addColumn<QByteArray>("href");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<CalDavFailure::Kind>("failure");
+    const Kind none{};
+    QTest::newRow("path") << QByteArray("/c/a.ics") << u"/c/a.ics"_qs << none;
+    QTest::newRow("relative to the calendar") << QByteArray("a.ics") << u"/c/a.ics"_qs << none;
+    QTest::newRow("full URL of the same server") << QByteArray("{origin}/c/a.ics") << u"/c/a.ics"_qs << none;
+    QTest::newRow("percent-encoded") << QByteArray("/c/%E4%BA%88%E5%AE%9A%20a.ics") << u"/c/予定 a.ics"_qs << none;
+    QTest::newRow("dot segments") << QByteArray("/c/x/../a.ics") << u"/c/a.ics"_qs << none;
+    QTest::newRow("another server") << QByteArray("https://elsewhere.example.com/c/a.ics") << QString()
+                                    << Kind::OtherServer;
+}
+
+void TestCalDavClient::hrefsResolved()
+{
+    QFETCH(QByteArray, href);
+    QFETCH(QString, path);
+    QFETCH(CalDavFailure::Kind, failure);
+    StubServer stub(QByteArray(), false);
+    stub.setAnswer(httpAnswer("207 Multi-Status", "Content-Type: application/xml; charset=utf-8\r\n",
+                              "<?xml version='1.0' encoding='utf-8'?>\n"
+                              "<D:multistatus xmlns:D='DAV:'>"
+                              "<D:response><D:href>/c/</D:href><D:propstat><D:prop>"
+                              "<D:resourcetype><D:collection/></D:resourcetype><D:getetag/></D:prop>"
+                              "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"
+                              "<D:response><D:href>" +
+                                  QByteArray(href).replace("{origin}", stub.origin()) +
+                                  "</D:href><D:propstat><D:prop><D:resourcetype/>"
+                                  "<D:getetag>\"e1\"</D:getetag></D:prop>"
+                                  "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"
+                                  "</D:multistatus>"));
+    CalDavClient client;
+
+    const CalDavResult<QList<CalDavMember>> listed =
+        await<QList<CalDavMember>>([&](auto done) { client.etags(stub.url(u"/c/"_qs), done); });
+    if (path.isEmpty()) {
+        QVERIFY(!listed.ok());
+        QCOMPARE(listed.failure().kind, failure);
+        return;
+    }
+    QVERIFY2(listed.ok(), qPrintable(why(listed)));
+    QCOMPARE(listed.value().size(), 1);
+    QCOMPARE(listed.value()[0].href, stub.url(path));
+    QCOMPARE(listed.value()[0].etag, QByteArray("\"e1\""));
+}
+
+// A certificate of no authority the system knows: refused, with its problem in words, never let by.
+void TestCalDavClient::certificateProblemRefused()
+{
+    CalDavServer encrypted(CalDavServer::Kind::Radicale, CalDavServer::Transport::SelfSignedTls);
+    QVERIFY2(encrypted.problem().isEmpty(), qPrintable(encrypted.problem()));
+    QCOMPARE(encrypted.root().scheme(), u"https"_qs);
+    CalDavClient client;
+
+    const CalDavResult<CalDavDiscovery> found = await<CalDavDiscovery>(
+        [&](auto done) { client.discover(encrypted.root().toString(), encrypted.user(), encrypted.password(), done); });
+    QVERIFY(!found.ok());
+    QCOMPARE(found.failure().kind, Kind::TlsError);
+    QVERIFY2(found.failure().sentence.contains(u"自己署名"_qs), qPrintable(found.failure().sentence));
 }
 
 QTEST_GUILESS_MAIN(TestCalDavClient)
