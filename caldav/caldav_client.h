@@ -37,6 +37,8 @@ public:
     ~CalDavClient() override;
 
     // The account's user name and password for the requests that follow (discover() sets them too).
+    // A change clears the manager's cached credentials and connections, so that the old password is
+    // not sent on.
     void setCredentials(const QString &user, const QString &password);
     void setResponseLimit(qint64 bytes);
 
