@@ -1,5 +1,6 @@
 # The program's libraries keep no state in global variables or function statics.
-set(program_libraries foundation calendar_rules errand_file repeat_rules ui_common repeat_editing day_editor month_view search sync reminder app)
+set(program_libraries foundation calendar_rules errand_file repeat_rules ui_common caldav repeat_editing day_editor
+  month_view search sync reminder app)
 list(TRANSFORM program_libraries REPLACE "(.+)" "$<TARGET_FILE:hibinowa_\\1>")
 add_test(NAME no_writable_globals
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-no-writable-globals ${program_libraries})
