@@ -1,5 +1,12 @@
 #include "sync/calendar_event.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <libical/ical.h>
@@ -106,6 +113,18 @@ QString eventValue(const QByteArray &object, icalproperty_kind kind)
     return property ? QString::fromUtf8(icalproperty_get_value_as_string(property)) : u"<none>"_qs;
 }
 
+// What Python's icalendar reads of the event in the file argv[1].
+const char *const pythonReader = R"(
+import json, sys
+from icalendar import Calendar
+calendar = Calendar.from_ical(open(sys.argv[1], 'rb').read())
+events = [{'summary': str(event['SUMMARY']),
+           'description': str(event['DESCRIPTION']) if 'DESCRIPTION' in event else None,
+           'start': event.decoded('DTSTART').isoformat(), 'end': event.decoded('DTEND').isoformat(),
+           'uid': str(event['UID'])} for event in calendar.walk('VEVENT')]
+print(json.dumps({'version': str(calendar['VERSION']), 'events': events}))
+)";
+
 EventReading taken(QDate day, const QString &errand, const QString &uid)
 {
     return {EventReading::Outcome::Taken, day, errand, uid};
@@ -140,6 +159,8 @@ private slots:
     void errandComesBackExactly();
     void eventOfAnErrand_data();
     void eventOfAnErrand();
+    void anIndependentReaderReadsTheEvent_data();
+    void anIndependentReaderReadsTheEvent();
     void eventsFromElsewhere_data();
     void eventsFromElsewhere();
     void everyCutOfAnEventIsReadWithoutACrash();
@@ -230,6 +251,50 @@ void CalendarEventTest::eventOfAnErrand()
         QVERIFY2(event.contains("\r\n" + line + "\r\n"), line.constData());
     QCOMPARE(eventValue(event, ICAL_SUMMARY_PROPERTY), summary);
     QCOMPARE(eventValue(event, ICAL_DESCRIPTION_PROPERTY), description);
+}
+
+void CalendarEventTest::anIndependentReaderReadsTheEvent_data()
+{
+    QTest::addColumn<QString>("errand");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("one line") << u"歯医者"_qs << u"歯医者"_qs << u"<none>"_qs;
+    QTest::newRow("spaces at the ends") << u"  歯医者 \r\n  保険証  "_qs << u"  歯医者 "_qs << u"  保険証  "_qs;
+    QTest::newRow("a folded line and escapes")
+        << QString(100, u'年') + u", ; \\\r\n\r\n末尾"_qs << QString(100, u'年') + u", ; \\"_qs << u"\n末尾"_qs;
+}
+
+// Python's icalendar, a reader apart from libical, reads the event as the program means it.
+void CalendarEventTest::anIndependentReaderReadsTheEvent()
+{
+    QFETCH(QString, errand);
+    QFETCH(QString, summary);
+    QFETCH(QString, description);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"event.ics"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(eventOfErrand(QDate(2026, 12, 31), errand, fixedStamp));
+    file.close();
+
+    // Debian's interpreter, which has Debian's python3-icalendar, whatever python3 comes first on PATH.
+    const QString interpreter =
+        QFile::exists(u"/usr/bin/python3"_qs) ? u"/usr/bin/python3"_qs : QStandardPaths::findExecutable(u"python3"_qs);
+    QProcess python;
+    python.start(interpreter, {u"-c"_qs, QString::fromUtf8(pythonReader), path});
+    QVERIFY(python.waitForFinished(30'000));
+    const QByteArray errors = python.readAllStandardError();
+    QVERIFY2(python.exitCode() == 0, errors.constData());
+    const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    QCOMPARE(read[u"version"_qs].toString(), u"2.0"_qs);
+    const QJsonArray events = read[u"events"_qs].toArray();
+    QCOMPARE(events.size(), 1);
+    const QJsonObject event = events.first().toObject();
+    QCOMPARE(event[u"summary"_qs].toString(), summary);
+    QCOMPARE(event[u"description"_qs].isNull() ? u"<none>"_qs : event[u"description"_qs].toString(), description);
+    QCOMPARE(event[u"start"_qs].toString(), u"2026-12-31"_qs);
+    QCOMPARE(event[u"end"_qs].toString(), u"2027-01-01"_qs);
+    QCOMPARE(event[u"uid"_qs].toString(), u"20261231@hibinowa"_qs);
 }
 
 void CalendarEventTest::eventsFromElsewhere_data()
