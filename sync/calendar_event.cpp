@@ -42,7 +42,8 @@ QStringList errandLines(const QString &errand)
     return text.split(u'\n');
 }
 
-// Sets the event's only property of `kind` to `text` (made by `make`), or removes it for nullopt.
+// Makes `text` (made by `make`) the event's one property of `kind`, or takes every such property away
+// for nullopt.
 void replaceText(icalcomponent *event, icalproperty_kind kind, const std::optional<QString> &text,
                  icalproperty *(*make)(const char *))
 {
@@ -136,9 +137,9 @@ std::optional<QString> eventText(const QByteArray &bytes, icalcomponent *event, 
                                  QByteArrayView name)
 {
     icalproperty *property = icalcomponent_get_first_property(event, kind);
+    icalvalue *value = property ? icalproperty_get_value(property) : nullptr;
     const std::optional<QString> asRead =
-        property ? std::optional(QString::fromUtf8(icalvalue_get_text(icalproperty_get_value(property))))
-                 : std::nullopt;
+        value ? std::optional(QString::fromUtf8(icalvalue_get_text(value))) : std::nullopt;
     const std::optional<QString> asWritten = eventTextAsWritten(bytes, name);
     if (!asWritten)
         return asRead;
