@@ -110,7 +110,7 @@ void TForm2::createControls()
     Memo->setTabChangesFocus(true);
     Memo->installEventFilter(this);
     dayRepeats = new DayRepeatsPanel(repeats_, boxes_, this);
-    dayRepeats->setFixedWidth(260);
+    dayRepeats->setFixedWidth(290);
     auto *besideTheErrand = new QHBoxLayout;
     besideTheErrand->setSpacing(0);
     besideTheErrand->addWidget(Memo, 1);
