@@ -39,6 +39,8 @@ private slots:
     void cleanup();
     void remindsOnceADay_data();
     void remindsOnceADay();
+    void repeatsCountAsTheDaysErrand_data();
+    void repeatsCountAsTheDaysErrand();
     void showsTheTextAsItIsWhenDue();
     void markupInTheErrandIsText();
     void noSecondReminderThatDay();
@@ -349,6 +351,36 @@ void DailyReminderTest::titles()
     QFETCH(QDate, day);
     QFETCH(QString, title);
     QCOMPARE(DailyReminder::titleFor(day), title);
+}
+
+void DailyReminderTest::repeatsCountAsTheDaysErrand_data()
+{
+    QTest::addColumn<QByteArray>("errandFile");
+    QTest::addColumn<QString>("body"); // empty: no reminder
+
+    const QByteArray garbage = "[Repeat-00000001]\r\nRRULE=FREQ=WEEKLY;BYDAY=TU\r\nDTSTART=20261201\r\nUNTIL=\r\n"
+                               "HOLIDAYS=KEEP\r\nEXDATE=\r\nYouzi=燃えるゴミ\r\n";
+    QTest::newRow("the day's errand and a repeat")
+        << "[20261215]\r\nYouzi=歯医者 15時\r\n" + garbage << u"歯医者 15時\n燃えるゴミ（繰り返し）"_qs;
+    QTest::newRow("a repeat alone") << garbage << u"燃えるゴミ（繰り返し）"_qs;
+    QByteArray skipped = garbage;
+    skipped.replace("EXDATE=", "EXDATE=20261215");
+    QTest::newRow("a repeat skipping the day") << skipped << QString();
+}
+
+void DailyReminderTest::repeatsCountAsTheDaysErrand()
+{
+    QFETCH(QByteArray, errandFile);
+    QFETCH(QString, body);
+
+    this->errandFile->seed(errandFile);
+    settings->setRemindsAtAll(true);
+    clock->time = QTime(13, 5);
+    reminder->check();
+    settle();
+    const QList<QStringList> expected =
+        body.isEmpty() ? QList<QStringList>() : QList<QStringList>{QStringList{tuesdaysTitle, body}};
+    QCOMPARE(reminders(), expected);
 }
 
 QTEST_GUILESS_MAIN(DailyReminderTest)

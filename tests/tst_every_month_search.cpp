@@ -24,6 +24,7 @@ private slots:
     void emptyTextListsWhatIsComing();
     void savesWhileOpenAreFound();
     void exportWritesEveryErrand();
+    void repeatDaysAreListed();
 
 private:
     ErrandSearchWindow *results() const { return mainWindow->findChild<ErrandSearchWindow *>(); }
@@ -207,3 +208,26 @@ void EveryMonthSearchTest::exportWritesEveryErrand()
 
 QTEST_MAIN(EveryMonthSearchTest)
 #include "tst_every_month_search.moc"
+
+void EveryMonthSearchTest::repeatDaysAreListed()
+{
+    // A repeat older than every dated errand, on the 5th of each month.
+    errandFile->seed("[20170405]\r\nYouzi=歯医者 10時\r\n[20261216]\r\nYouzi=買い物\r\n[20161103]\r\nYouzi=歯医者\r\n"
+                     "[Repeat-00000001]\r\nRRULE=FREQ=MONTHLY;BYMONTHDAY=5\r\nDTSTART=20100105\r\nUNTIL=\r\n"
+                     "HOLIDAYS=KEEP\r\nEXDATE=\r\nYouzi=歯医者の予約\r\n");
+    mainWindow->edtSearch->setText(u"歯医者"_qs);
+    QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(results());
+
+    // From the earliest dated errand (3 November 2016) to a year from today (16 December 2027): the 5th
+    // of 134 months, and the two dated errands.
+    const QAbstractItemModel *list = results()->list()->model();
+    QCOMPARE(list->rowCount(), 136);
+    QCOMPARE(list->index(0, 0).data().toString(), u"2016/11/03 (木)"_qs);
+    QCOMPARE(list->index(1, 0).data().toString(), u"2016/11/05 (土)"_qs);
+    QCOMPARE(list->index(1, 2).data().toString(), u"歯医者の予約（繰り返し）"_qs);
+    QCOMPARE(list->index(135, 0).data().toString(), u"2027/12/05 (日)"_qs);
+    // The note marks the repeat; it is not part of what is searched.
+    results()->searchField()->setText(u"繰り返し"_qs);
+    QCOMPARE(list->rowCount(), 0);
+}

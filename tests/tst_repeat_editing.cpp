@@ -1,5 +1,6 @@
 #include "errand_file/errand_store.h"
 #include "month_view/main_window_menu.h"
+#include "month_view/month_printout.h"
 #include "repeat_editing/day_repeats_panel.h"
 #include "repeat_editing/repeat_dialog.h"
 #include "repeat_editing/repeat_list_window.h"
@@ -130,6 +131,13 @@ void RepeatEditingTest::addsARepeatFromTheDayEditor()
     QCOMPARE(Form2->dayRepeats->list()->count(), 1);
     QCOMPARE(Form2->dayRepeats->list()->item(0)->text(), u"燃えるゴミ"_s);
     QCOMPARE(Form2->memoText(), u"会議"_s);
+    // The printout holds them as the cells do.
+    const std::optional<PrintedMonth> printed =
+        printedMonthOf(mainWindow->shownPage(), program->errands, program->whole->repeats(), false);
+    QVERIFY(printed);
+    QCOMPARE(printed->errands[0], u"会議\r\n燃えるゴミ"_s);
+    QCOMPARE(printed->errands[3], u"燃えるゴミ"_s);
+    QCOMPARE(printed->errands[2], QString());
 }
 
 void RepeatEditingTest::refusesAFaultyRule_data()
