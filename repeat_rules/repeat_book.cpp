@@ -35,7 +35,7 @@ QList<QList<RepeatOnDay>> RepeatBook::onDays(QDate first, int count) const
     QList<QList<RepeatOnDay>> days(count);
     const QDate last = first.addDays(count - 1);
     for (const KeptRepeat &repeat : all()) {
-        if (!repeat.rule)
+        if (!repeat.rule || repeat.rule->text.isEmpty()) // nothing to show (a hand edit)
             continue;
         for (const QDate day : repeatOccurrences(*repeat.rule, first, last))
             days[first.daysTo(day)].append({repeat.section, repeat.rule->text});
@@ -47,7 +47,7 @@ QList<DatedErrand> RepeatBook::daysBetween(QDate first, QDate last) const
 {
     QList<DatedErrand> days;
     for (const KeptRepeat &repeat : all()) {
-        if (!repeat.rule)
+        if (!repeat.rule || repeat.rule->text.isEmpty()) // nothing to show (a hand edit)
             continue;
         for (const QDate day : repeatOccurrences(*repeat.rule, first.isValid() ? first : repeat.rule->start, last))
             days.append({day, repeat.rule->text, true});

@@ -39,7 +39,8 @@ public:
     // The repeat kept under `section` now, or nullopt.
     std::optional<KeptRepeat> find(const QString &section) const;
 
-    // For each of the `count` days from `first`, the repeats on it, in the file's order.
+    // For each of the `count` days from `first`, the repeats on it, in the file's order (a readable repeat
+    // without a text, which only a hand edit makes, shows on no day).
     QList<QList<RepeatOnDay>> onDays(QDate first, int count) const;
     QList<RepeatOnDay> onDay(QDate day) const { return onDays(day, 1).front(); }
     // Every day from `first` (invalid: each repeat's start) to `last` on which a repeat falls, one entry
