@@ -2,6 +2,7 @@
 
 #include "calendar_rules/day_key.h"
 #include "sync/internal/event_written_text.h"
+#include "sync/internal/icalendar_values.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -9,38 +10,6 @@
 #include <memory>
 
 namespace {
-
-struct ComponentFree {
-    void operator()(icalcomponent *component) const { icalcomponent_free(component); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-icaltimetype dateOf(QDate day)
-{
-    icaltimetype date = icaltime_null_date();
-    date.year = day.year();
-    date.month = day.month();
-    date.day = day.day();
-    return date;
-}
-
-QByteArray textOf(icalcomponent *calendar)
-{
-    char *text = icalcomponent_as_ical_string_r(calendar);
-    const QByteArray bytes(text);
-    icalmemory_free_buffer(text);
-    return bytes;
-}
-
-// The errand's lines as the event keeps them: control characters other than the tab left out (RFC
-// 5545 forbids them; a NUL would also end the C string libical is handed), a lone CR a line break.
-QStringList errandLines(const QString &errand)
-{
-    QString text = errand;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0x7F; });
-    return text.split(u'\n');
-}
 
 // Makes `text` (made by `make`) the event's one property of `kind`, or takes every such property away
 // for nullopt.
@@ -157,7 +126,7 @@ QString withCrLf(QString text)
 
 // The object parsed, and its one VEVENT when errandOfEvent takes it.
 struct ParsedEvent {
-    Component calendar;
+    IcalComponent calendar;
     icalcomponent *event = nullptr;
     EventReading reading;
 };
@@ -209,7 +178,7 @@ QString ownEventUid(QDate day)
 
 QByteArray eventOfErrand(QDate day, const QString &errand, const QDateTime &stamp)
 {
-    Component calendar(icalcomponent_new_vcalendar());
+    IcalComponent calendar(icalcomponent_new_vcalendar());
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Hibinowa//ヒビノワ 1.0//JA"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
 
@@ -217,12 +186,12 @@ QByteArray eventOfErrand(QDate day, const QString &errand, const QDateTime &stam
     icalcomponent_add_property(event, icalproperty_new_uid(ownEventUid(day).toUtf8().constData()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
                                           stamp.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone())));
-    icalcomponent_add_property(event, icalproperty_new_dtstart(dateOf(day)));
-    icalcomponent_add_property(event, icalproperty_new_dtend(dateOf(day.addDays(1))));
+    icalcomponent_add_property(event, icalproperty_new_dtstart(icalDateOf(day)));
+    icalcomponent_add_property(event, icalproperty_new_dtend(icalDateOf(day.addDays(1))));
     icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-    writeErrand(event, errandLines(errand));
+    writeErrand(event, icalErrandLines(errand));
     icalcomponent_add_component(calendar.get(), event);
-    return textOf(calendar.get());
+    return icalTextOf(calendar.get());
 }
 
 EventReading errandOfEvent(const QByteArray &bytes)
@@ -235,12 +204,12 @@ std::optional<QByteArray> updatedEvent(const QByteArray &existing, const QString
     ParsedEvent parsed = parsedEvent(existing);
     if (!parsed.event)
         return std::nullopt;
-    QStringList lines = errandLines(errand);
+    QStringList lines = icalErrandLines(errand);
     const QString prefix = startPrefix(*localStartOf(parsed.event));
     if (!prefix.isEmpty() && lines.first().startsWith(prefix))
         lines.first().remove(0, prefix.size());
     writeErrand(parsed.event, lines);
     // What libical could not read it marks with X-LIC-ERROR properties: they are not the event's.
     icalcomponent_strip_errors(parsed.calendar.get());
-    return textOf(parsed.calendar.get());
+    return icalTextOf(parsed.calendar.get());
 }

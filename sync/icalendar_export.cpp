@@ -5,6 +5,7 @@
 #include "foundation/app_error.h"
 #include "repeat_rules/repeat_occurrences.h"
 #include "repeat_rules/repeat_rule_keys.h"
+#include "sync/internal/icalendar_values.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -15,33 +16,9 @@
 
 namespace {
 
-struct ComponentFree {
-    void operator()(icalcomponent *component) const { icalcomponent_free(component); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-icaltimetype dateOf(QDate day)
-{
-    icaltimetype date = icaltime_null_date();
-    date.year = day.year();
-    date.month = day.month();
-    date.day = day.day();
-    return date;
-}
-
 icaltimetype utcTimeOf(const QDateTime &moment)
 {
     return icaltime_from_timet_with_zone(moment.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
-}
-
-// An errand as the format's TEXT: line breaks as one newline each, and no control characters but the
-// tab (RFC 5545 forbids the others; a NUL would also end the C string libical is handed).
-QString eventText(const QString &errand)
-{
-    QString text = errand;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0x7F; });
-    return text;
 }
 
 // Why the export could not be written, for the second line of the error.
@@ -65,13 +42,16 @@ QString refusalReason(const QString &path, bool shortWrite)
 // The part of an event both kinds share: its UID, stamp, text and transparency.
 icalcomponent *newEvent(const QString &uid, const QDateTime &stamp, QDate start, const QString &errand)
 {
-    const QString text = eventText(errand);
+    const QStringList lines = icalErrandLines(errand);
     icalcomponent *event = icalcomponent_new_vevent();
     icalcomponent_add_property(event, icalproperty_new_uid(uid.toUtf8().constData()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(utcTimeOf(stamp)));
-    icalcomponent_add_property(event, icalproperty_new_dtstart(dateOf(start)));
-    icalcomponent_add_property(event, icalproperty_new_summary(text.section(u'\n', 0, 0).toUtf8().constData()));
-    icalcomponent_add_property(event, icalproperty_new_description(text.toUtf8().constData()));
+    icalcomponent_add_property(event, icalproperty_new_dtstart(icalDateOf(start)));
+    icalcomponent_add_property(event, icalproperty_new_summary(lines.first().toUtf8().constData()));
+    // The lines after the first, as the server sync writes them: a phone shows SUMMARY and DESCRIPTION
+    // one under the other, so the first line is not repeated there.
+    if (lines.size() > 1)
+        icalcomponent_add_property(event, icalproperty_new_description(lines.mid(1).join(u'\n').toUtf8().constData()));
     icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
     return event;
 }
@@ -101,7 +81,7 @@ icalcomponent *repeatEvent(const ExportedRepeat &repeat, const QDateTime &stamp)
     const QString ruleText = storedKeys(rule).front().second;
     icalrecurrencetype recurrence = icalrecurrencetype_from_string(ruleText.toLatin1().constData());
     if (rule.end)
-        recurrence.until = dateOf(*rule.end);
+        recurrence.until = icalDateOf(*rule.end);
     icalcomponent_add_property(event, icalproperty_new_rrule(recurrence));
 
     // Days of the rule that are not shown (moved, dropped, skipped), and days shown that are not the rule's.
@@ -113,12 +93,12 @@ icalcomponent *repeatEvent(const ExportedRepeat &repeat, const QDateTime &stamp)
         if (day > last && !plainDays(rule, day, day).isEmpty())
             excluded.append(day);
     for (const QDate day : excluded)
-        icalcomponent_add_property(event, icalproperty_new_exdate(dateOf(day)));
+        icalcomponent_add_property(event, icalproperty_new_exdate(icalDateOf(day)));
     for (const QDate day : shown) {
         if (std::binary_search(own.cbegin(), own.cend(), day))
             continue;
         icaldatetimeperiodtype added{};
-        added.time = dateOf(day);
+        added.time = icalDateOf(day);
         added.period = icalperiodtype_null_period();
         icalcomponent_add_property(event, icalproperty_new_rdate(added));
     }
@@ -129,7 +109,7 @@ icalcomponent *repeatEvent(const ExportedRepeat &repeat, const QDateTime &stamp)
 
 QByteArray icalendarOf(const QList<DatedErrand> &errands, const QDateTime &stamp, const QList<ExportedRepeat> &repeats)
 {
-    Component calendar(icalcomponent_new_vcalendar());
+    IcalComponent calendar(icalcomponent_new_vcalendar());
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Hibinowa//ヒビノワ 1.0//JA"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
@@ -144,10 +124,7 @@ QByteArray icalendarOf(const QList<DatedErrand> &errands, const QDateTime &stamp
         if (icalcomponent *event = repeatEvent(repeat, stamp))
             icalcomponent_add_component(calendar.get(), event);
 
-    char *text = icalcomponent_as_ical_string_r(calendar.get());
-    const QByteArray bytes(text);
-    icalmemory_free_buffer(text);
-    return bytes;
+    return icalTextOf(calendar.get());
 }
 
 int exportIcalendar(const QString &path, const QList<DatedErrand> &errands, const QList<ExportedRepeat> &repeats)

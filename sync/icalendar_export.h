@@ -9,8 +9,9 @@
 
 // The errands as an iCalendar file (RFC 5545, VERSION:2.0) that other calendars import: one all-day
 // VEVENT per day with DTSTART;VALUE=DATE, a DTSTAMP of `stamp`, the errand's first line as SUMMARY and
-// its whole text as DESCRIPTION (line breaks as the format's escaped newline, never a carriage
-// return; control characters other than the tab left out, as the format has no place for them), and
+// the lines after it as DESCRIPTION (none for a one-line errand; line breaks as the format's escaped
+// newline, never a carriage return; control characters other than the tab left out, as the format has
+// no place for them), as the server sync writes a day's event, and
 // a UID that names the day only ("20261215@hibinowa"), so that importing a later export
 // updates each day's event instead of adding a second one. An empty errand is left out. The text is
 // built by libical, which folds long lines, escapes the text and ends lines with CR LF.

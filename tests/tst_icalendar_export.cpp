@@ -45,11 +45,10 @@ QList<DatedErrand> sampleErrands()
 QList<ReadEvent> expectedEvents()
 {
     return {
-        {u"20261215"_qs, u"歯医者 15時"_qs, u"歯医者 15時"_qs, u"20261215@hibinowa"_qs},
-        {u"20261216"_qs, u"買い物"_qs, u"買い物\n牛乳, 卵; パン\\バター\n\n郵便局"_qs, u"20261216@hibinowa"_qs},
-        {u"20270101"_qs, QString(120, u'年') + u" 長い一行"_qs, QString(120, u'年') + u" 長い一行"_qs,
-         u"20270101@hibinowa"_qs},
-        {u"00050616"_qs, u"千年前の用事"_qs, u"千年前の用事"_qs, u"00050616@hibinowa"_qs},
+        {u"20261215"_qs, u"歯医者 15時"_qs, QString(), u"20261215@hibinowa"_qs},
+        {u"20261216"_qs, u"買い物"_qs, u"牛乳, 卵; パン\\バター\n\n郵便局"_qs, u"20261216@hibinowa"_qs},
+        {u"20270101"_qs, QString(120, u'年') + u" 長い一行"_qs, QString(), u"20270101@hibinowa"_qs},
+        {u"00050616"_qs, u"千年前の用事"_qs, QString(), u"00050616@hibinowa"_qs},
     };
 }
 
@@ -89,7 +88,7 @@ for event in calendar.walk('VEVENT'):
     events.append({'day': event.decoded('DTSTART').strftime('%Y%m%d') if event.decoded('DTSTART').year >= 1000
                    else '%04d%02d%02d' % (event.decoded('DTSTART').year, event.decoded('DTSTART').month,
                                           event.decoded('DTSTART').day),
-                   'summary': str(event.get('SUMMARY')), 'description': str(event.get('DESCRIPTION')),
+                   'summary': str(event.get('SUMMARY')), 'description': str(event.get('DESCRIPTION', '')),
                    'uid': str(event.get('UID')), 'dateOnly': event.get('DTSTART').params.get('VALUE') == 'DATE'})
 print(json.dumps({'version': str(calendar.get('VERSION')), 'prodid': str(calendar.get('PRODID')), 'events': events}))
 )";
@@ -274,11 +273,12 @@ void IcalendarExportTest::controlCharactersAreLeftOut_data()
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("description");
     QTest::newRow("a NUL in the middle") << u"歯医者"_qs + QChar(0) + u"の後で買い物"_qs << u"歯医者の後で買い物"_qs
-                                         << u"歯医者の後で買い物"_qs;
+                                         << QString();
     QTest::newRow("bell, escape and delete")
-        << u"a"_qs + QChar(0x07) + u"b"_qs + QChar(0x1B) + u"c"_qs + QChar(0x7F) + u"d"_qs << u"abcd"_qs << u"abcd"_qs;
-    QTest::newRow("a tab stays") << u"9時\t会議"_qs << u"9時\t会議"_qs << u"9時\t会議"_qs;
-    QTest::newRow("a form feed between lines") << u"一行目\f\r\n二行目"_qs << u"一行目"_qs << u"一行目\n二行目"_qs;
+        << u"a"_qs + QChar(0x07) + u"b"_qs + QChar(0x1B) + u"c"_qs + QChar(0x7F) + u"d\r\ne"_qs + QChar(0x07)
+        << u"abcd"_qs << u"e"_qs;
+    QTest::newRow("a tab stays") << u"9時\t会議\r\n資料\tA"_qs << u"9時\t会議"_qs << u"資料\tA"_qs;
+    QTest::newRow("a form feed between lines") << u"一行目\f\r\n二行目"_qs << u"一行目"_qs << u"二行目"_qs;
 }
 
 void IcalendarExportTest::controlCharactersAreLeftOut()
