@@ -18,7 +18,10 @@
 
 namespace {
 
-const QString newCalendarName = QStringLiteral("ヒビノワ");
+QString newCalendarName()
+{
+    return QStringLiteral("ヒビノワ");
+}
 
 // The calendar list's data: the calendar's URL; none in the first entry, which makes a new one.
 constexpr int hrefRole = Qt::UserRole;
@@ -244,7 +247,7 @@ void CalendarSyncDialog::connectToServer()
 
 void CalendarSyncDialog::listCalendars(const CalDavDiscovery &found)
 {
-    auto *makeNew = new QListWidgetItem(QStringLiteral("新しいカレンダー「%1」を作る").arg(newCalendarName));
+    auto *makeNew = new QListWidgetItem(QStringLiteral("新しいカレンダー「%1」を作る").arg(newCalendarName()));
     // A calendar's own address leads to no home to make one in.
     if (found.home.isEmpty())
         makeNew->setFlags(makeNew->flags() & ~Qt::ItemIsEnabled);
@@ -275,14 +278,14 @@ void CalendarSyncDialog::startSync()
     setBusy(true);
     say(connectionStatus_, QStringLiteral("カレンダーを作っています…"));
     client_->makeCalendar(
-        connection_->found.home, newCalendarName, [this, account](const CalDavResult<CalDavCalendar> &made) mutable {
+        connection_->found.home, newCalendarName(), [this, account](const CalDavResult<CalDavCalendar> &made) mutable {
             if (!made.ok()) {
                 setBusy(false);
                 say(connectionStatus_, made.failure().sentence);
                 return;
             }
             account.calendar = made.value().href;
-            account.calendarName = made.value().displayName.isEmpty() ? newCalendarName : made.value().displayName;
+            account.calendarName = made.value().displayName.isEmpty() ? newCalendarName() : made.value().displayName;
             keepPasswordAndStart(account);
         });
 }

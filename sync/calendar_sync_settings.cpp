@@ -4,11 +4,11 @@
 
 namespace {
 
-const QString group = QStringLiteral("CalendarSync");
-const QString serverKey = QStringLiteral("CalendarSync/server");
-const QString userKey = QStringLiteral("CalendarSync/user");
-const QString calendarKey = QStringLiteral("CalendarSync/calendar");
-const QString calendarNameKey = QStringLiteral("CalendarSync/calendarName");
+constexpr auto group = "CalendarSync";
+constexpr auto serverKey = "CalendarSync/server";
+constexpr auto userKey = "CalendarSync/user";
+constexpr auto calendarKey = "CalendarSync/calendar";
+constexpr auto calendarNameKey = "CalendarSync/calendarName";
 
 } // namespace
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString service = QStringLiteral("hibinowa");
+constexpr auto service = "hibinowa";
 
 // Why a keyring job did not keep the password, in the user's words.
 QString problemOf(QKeychain::Error error)
