@@ -177,18 +177,25 @@ void CalendarSyncDialog::showSyncOn(const CalendarServerAccount &account)
     say(calendarShown_, QStringLiteral("カレンダー: %1")
                             .arg(account.calendarName.isEmpty() ? account.calendar.path() : account.calendarName));
     say(lastSync_, QStringLiteral("まだ同期していません"));
+    // The password stays with the keeper and the sync, not in a hidden field.
+    clearConnection();
     pages_->setCurrentIndex(1);
 }
 
 void CalendarSyncDialog::showConnection()
 {
+    clearConnection();
+    say(keyringNote_, QString());
+    pages_->setCurrentIndex(0);
+}
+
+void CalendarSyncDialog::clearConnection()
+{
     server_->clear();
     user_->clear();
     password_->clear();
-    say(keyringNote_, QString());
     say(connectionStatus_, QString());
     forgetConnection();
-    pages_->setCurrentIndex(0);
 }
 
 void CalendarSyncDialog::showOutcome(bool ok, const QString &failure, const QDateTime &when)

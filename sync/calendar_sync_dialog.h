@@ -57,6 +57,8 @@ private:
     QWidget *syncOnPage();
     void showSyncOn(const CalendarServerAccount &account);
     void showConnection();
+    // Empties the fields and forgets the server 接続する reached, with its password.
+    void clearConnection();
 
     void connectToServer();
     void listCalendars(const CalDavDiscovery &found);

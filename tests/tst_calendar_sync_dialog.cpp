@@ -260,6 +260,8 @@ void TestCalendarSyncDialog::startWithANewCalendar()
     QVERIFY(program.dialog->showsSyncOn());
     QCOMPARE(program.text(u"keyringNote"_qs), u"パスワードを保存できません（キーリングがありません）"_qs);
     QCOMPARE(program.text(u"calendarShown"_qs), u"カレンダー: ヒビノワ"_qs);
+    // The password stays with the keeper, not in the hidden page's field.
+    QVERIFY(program.find<QLineEdit>(u"passwordField"_qs)->text().isEmpty());
 }
 
 void TestCalendarSyncDialog::startWithACalendarThere()
