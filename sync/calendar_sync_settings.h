@@ -6,7 +6,7 @@
 
 class UserSettings;
 
-// The calendar server sync's part of the user's settings, under a group of its own ("CalendarSync"):
+// What the calendar server sync keeps in the user's settings, under a group of its own ("CalendarSync"):
 // the server's address as typed, the user name, the calendar's URL and its display name. The password
 // is never written here.
 class CalendarSyncSettings {
