@@ -116,6 +116,18 @@ void UserSettings::setValue(const QString &key, const QVariant &value)
     settings_->sync();
 }
 
+void UserSettings::remove(const QString &key)
+{
+    if (!settings_) {
+        const QString group = key + u'/';
+        choicesInMemory_.removeIf(
+            [&](const auto &choice) { return choice.key() == key || choice.key().startsWith(group); });
+        return;
+    }
+    settings_->remove(key);
+    settings_->sync();
+}
+
 QString UserSettings::sharedValue(const QString &key) const
 {
     const LockedFile file(sharedPath_, LockedFile::Reading);

@@ -41,6 +41,8 @@ public:
 
     QVariant value(const QString &key, const QVariant &fallback = QVariant()) const;
     void setValue(const QString &key, const QVariant &value);
+    // Forgets `key`, and every key under it when it names a group ("Group" removes "Group/…").
+    void remove(const QString &key);
 
     // A shared value as the file holds it now; the settings' own value of the key where the shared
     // file has none (as earlier versions kept it there), else empty. Values are one line each.

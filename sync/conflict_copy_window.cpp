@@ -51,18 +51,19 @@ QTableView *dayList(QAbstractItemModel *model, QWidget *parent)
 } // namespace
 
 ConflictCopyWindow::ConflictCopyWindow(ConflictCopies::Plan plan, QWidget *owner)
-    : QDialog(owner), plan_(std::move(plan))
+    : ConflictCopyWindow(plan, ConflictWording::forCopy(plan.copyName), owner)
+{
+}
+
+ConflictCopyWindow::ConflictCopyWindow(ConflictCopies::Plan plan, ConflictWording wording, QWidget *owner)
+    : QDialog(owner), plan_(std::move(plan)), wording_(std::move(wording))
 {
     setObjectName(QStringLiteral("conflictMergeWindow"));
-    setWindowTitle(QStringLiteral("同期のコピーを統合する"));
+    setWindowTitle(wording_.title);
     setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(this);
 
-    auto *intro =
-        new QLabel(QStringLiteral("「%1」は、同期ソフトが用事のファイルの横に残したコピーです。日ごとに見比べて、"
-                                  "用事のファイルにまとめます。コピーは名前の後ろに「.merged-日時」を付けて残します。")
-                       .arg(plan_.copyName),
-                   this);
+    auto *intro = new QLabel(wording_.intro, this);
     intro->setObjectName(QStringLiteral("intro"));
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -84,6 +85,15 @@ ConflictCopyWindow::ConflictCopyWindow(ConflictCopies::Plan plan, QWidget *owner
 
     if (!plan_.merge.conflicts.isEmpty())
         layout->addWidget(conflictDays(), 1);
+
+    if (!wording_.notice.isEmpty()) {
+        auto *notice = new QLabel(wording_.notice, this);
+        notice->setObjectName(QStringLiteral("mergeNotice"));
+        notice->setWordWrap(true);
+        notice->setTextFormat(Qt::PlainText);
+        notice->setAccessibleName(wording_.notice);
+        layout->addWidget(notice);
+    }
 
     auto *buttons = new QHBoxLayout;
     status_ = new QLabel(this);
@@ -114,7 +124,7 @@ QWidget *ConflictCopyWindow::conflictDays()
     auto *heading = new QLabel(
         QStringLiteral("両方で用事が違う日（%1日）: どちらを残すか選んでください").arg(plan_.merge.conflicts.size()),
         area);
-    conflicts_ = new ConflictDaysModel(plan_.merge.conflicts, this);
+    conflicts_ = new ConflictDaysModel(plan_.merge.conflicts, wording_, this);
     conflictList_ = dayList(conflicts_, area);
     conflictList_->setObjectName(QStringLiteral("conflictDays"));
     conflictList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -125,7 +135,8 @@ QWidget *ConflictCopyWindow::conflictDays()
     columns->setSectionResizeMode(ConflictDaysModel::HereColumn, QHeaderView::Stretch);
     columns->setSectionResizeMode(ConflictDaysModel::CopyColumn, QHeaderView::Stretch);
     columns->resizeSection(ConflictDaysModel::ChoiceColumn,
-                           conflictList_->fontMetrics().horizontalAdvance(choiceCaption(ConflictChoice::TakeCopy)) + 24);
+                           conflictList_->fontMetrics().horizontalAdvance(wording_.caption(ConflictChoice::TakeCopy)) +
+                               24);
     heading->setBuddy(conflictList_);
     layout->addWidget(heading);
     layout->addWidget(conflictList_, 3);
@@ -137,8 +148,12 @@ QWidget *ConflictCopyWindow::conflictDays()
     here_->setObjectName(QStringLiteral("here"));
     copy_ = readOnlyText(dayBox_);
     copy_->setObjectName(QStringLiteral("copy"));
-    grid->addWidget(new QLabel(QStringLiteral("この ファイル"), dayBox_), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("コピー"), dayBox_), 0, 1);
+    auto *hereCaption = new QLabel(QStringLiteral("この ファイル"), dayBox_);
+    hereCaption->setObjectName(QStringLiteral("hereCaption"));
+    auto *otherCaption = new QLabel(wording_.otherSide, dayBox_);
+    otherCaption->setObjectName(QStringLiteral("otherSideCaption"));
+    grid->addWidget(hereCaption, 0, 0);
+    grid->addWidget(otherCaption, 0, 1);
     grid->addWidget(here_, 1, 0);
     grid->addWidget(copy_, 1, 1);
 
@@ -150,7 +165,7 @@ QWidget *ConflictCopyWindow::conflictDays()
         {ConflictChoice::KeepBoth, "keepBoth"},
     };
     for (const auto &[choice, name] : options) {
-        auto *button = new QRadioButton(choiceCaption(choice), dayBox_);
+        auto *button = new QRadioButton(wording_.caption(choice), dayBox_);
         button->setObjectName(QString::fromLatin1(name));
         choices_->addButton(button, int(choice));
         choiceRow->addWidget(button);
@@ -198,7 +213,7 @@ void ConflictCopyWindow::showCurrentDay()
     if (copy_->toPlainText() != conflict.copy)
         copy_->setPlainText(conflict.copy);
     here_->setAccessibleName(QStringLiteral("%1 この ファイル の用事").arg(day));
-    copy_->setAccessibleName(QStringLiteral("%1 コピー の用事").arg(day));
+    copy_->setAccessibleName(QStringLiteral("%1 %2 の用事").arg(day, wording_.otherSide));
     for (QAbstractButton *button : choices_->buttons()) {
         button->setAccessibleName(QStringLiteral("%1 %2").arg(day, button->text()));
         if (choices_->id(button) == int(conflict.choice))

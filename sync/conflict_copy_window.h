@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/conflict_copies.h"
+#include "sync/conflict_wording.h"
 
 #include <QDialog>
 
@@ -17,10 +18,15 @@ class QTableView;
 // applies to every day selected in the list (Ctrl+A: all of them). Lists and not a box per day, so that
 // a copy that differs on thousands of days opens at once. It only shows and collects; whoever opened it
 // merges on 統合する. Made as a child window of the main window, so that it stays above it.
+//
+// The days a sync with the calendar server leaves for the user are merged in the same window, in the
+// server's words (ConflictWording::forServer): サーバー for コピー, 「サーバーのを採る」, and a notice of what
+// the merge deletes on the server.
 class ConflictCopyWindow : public QDialog {
     Q_OBJECT
 public:
     ConflictCopyWindow(ConflictCopies::Plan plan, QWidget *owner);
+    ConflictCopyWindow(ConflictCopies::Plan plan, ConflictWording wording, QWidget *owner);
 
     // The plan with the choices as the list now says.
     const ConflictCopies::Plan &plan() const { return plan_; }
@@ -46,6 +52,7 @@ private:
     void chooseForSelectedDays(ConflictChoice choice);
 
     ConflictCopies::Plan plan_;
+    ConflictWording wording_;
     ConflictDaysModel *conflicts_ = nullptr;
     QTableView *conflictList_ = nullptr;
     QGroupBox *dayBox_ = nullptr;

@@ -18,21 +18,8 @@ QString firstLineOf(const QString &errand)
     return errand.left(end - errand.cbegin()) + u'…';
 }
 
-QString choiceCaption(ConflictChoice choice)
-{
-    switch (choice) {
-    case ConflictChoice::KeepThis:
-        return QStringLiteral("こちらを残す");
-    case ConflictChoice::TakeCopy:
-        return QStringLiteral("コピーを採る");
-    case ConflictChoice::KeepBoth:
-        return QStringLiteral("両方を残す");
-    }
-    return {};
-}
-
-ConflictDaysModel::ConflictDaysModel(QList<ErrandConflict> &conflicts, QObject *parent)
-    : QAbstractTableModel(parent), conflicts_(conflicts)
+ConflictDaysModel::ConflictDaysModel(QList<ErrandConflict> &conflicts, ConflictWording wording, QObject *parent)
+    : QAbstractTableModel(parent), conflicts_(conflicts), wording_(std::move(wording))
 {
 }
 
@@ -62,7 +49,7 @@ QVariant ConflictDaysModel::data(const QModelIndex &index, int role) const
     case CopyColumn:
         return whole ? conflict.copy : firstLineOf(conflict.copy);
     case ChoiceColumn:
-        return choiceCaption(conflict.choice);
+        return wording_.caption(conflict.choice);
     }
     return {};
 }
@@ -77,7 +64,7 @@ QVariant ConflictDaysModel::headerData(int section, Qt::Orientation orientation,
     case HereColumn:
         return QStringLiteral("この ファイル");
     case CopyColumn:
-        return QStringLiteral("コピー");
+        return wording_.otherSide;
     case ChoiceColumn:
         return QStringLiteral("残すもの");
     }

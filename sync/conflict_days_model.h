@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/conflict_copy_plan.h"
+#include "sync/conflict_wording.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -13,16 +14,17 @@ QString conflictDayName(const QString &section);
 // An errand in one line of a list: its first line, with 「…」 where more follows.
 QString firstLineOf(const QString &errand);
 
-// The days whose errands differ, as the merge window lists them: the day, the file's errand, the copy's, and
-// what will be kept. The choices live in the conflicts the model is given (the window's plan), so that
-// choosing here is choosing in the plan. Holds thousands of days at the cost of the texts alone.
+// The days whose errands differ, as the merge window lists them: the day, the file's errand, the other
+// side's (the copy's or the server's, as `wording` calls it), and what will be kept. The choices live in the conflicts
+// the model is given (the window's plan), so that choosing here is choosing in the plan. Holds thousands of days at the
+// cost of the texts alone.
 class ConflictDaysModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { DayColumn, HereColumn, CopyColumn, ChoiceColumn, ColumnCount };
 
     // `conflicts` must outlive the model.
-    explicit ConflictDaysModel(QList<ErrandConflict> &conflicts, QObject *parent = nullptr);
+    ConflictDaysModel(QList<ErrandConflict> &conflicts, ConflictWording wording, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -38,6 +40,7 @@ public:
 
 private:
     QList<ErrandConflict> &conflicts_;
+    ConflictWording wording_;
 };
 
 // The days only the copy holds, which the merge adds to the file: the day and its errand.
@@ -57,6 +60,3 @@ private:
     // In day order, for the rows; pointing into the map the model is given.
     QList<QMap<QString, QString>::const_iterator> days_;
 };
-
-// The words for a choice, as its button and the list say it.
-QString choiceCaption(ConflictChoice choice);
