@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <memory>
+#include <optional>
 
 class Clock;
 class ErrandStore;
@@ -18,8 +20,8 @@ class QNetworkAccessManager;
 struct CalendarSyncAccount {
     QString serverAddress; // as the user typed it
     QString user;
-    QUrl calendar;         // the chosen calendar collection
-    QString calendarName;  // its display name
+    QUrl calendar;        // the chosen calendar collection
+    QString calendarName; // its display name
     bool isSet() const { return calendar.isValid() && !calendar.isEmpty(); }
     bool operator==(const CalendarSyncAccount &) const = default;
 };
@@ -28,13 +30,13 @@ struct CalendarSyncAccount {
 struct CalendarSyncOutcome {
     bool succeeded = false;
     bool cancelled = false;
-    QString failure;        // a sentence for the user, when it did not succeed
-    QDateTime finishedAt;   // by the program's clock
-    int sent = 0;           // events put or updated on the server
-    int received = 0;       // days written into the errand file from the server
-    int deleted = 0;        // events deleted on the server and days emptied in the file
+    QString failure;      // a sentence for the user, when it did not succeed
+    QDateTime finishedAt; // by the program's clock
+    int sent = 0;         // events put or updated on the server
+    int received = 0;     // days written into the errand file from the server
+    int deleted = 0;      // events deleted on the server and days emptied in the file
     int recurringLeftAlone = 0;
-    int conflicts = 0;      // days waiting for the user's choice
+    int conflicts = 0; // days waiting for the user's choice
 };
 
 // Two-way sync of the errand file with one calendar on the user's CalDAV server, run on the event loop
@@ -88,6 +90,24 @@ signals:
     void vanishedDaysFound(const VanishedDaysQuestion &question);
 
 private:
-    struct Run;
-    Run *run_ = nullptr;
+    class Run;
+    friend class Run;
+
+    void startRun();
+    // The run numbered `number` is over: forgets it, tells `finished`, and starts the sync asked for meanwhile.
+    void runEnded(int number, const CalendarSyncOutcome &outcome);
+
+    ErrandStore &errands_;
+    QString stateFolder_;
+    const Clock &clock_;
+    QNetworkAccessManager *manager_;
+    CalendarSyncAccount account_;
+    QString password_;
+    std::unique_ptr<Run> run_;
+    int runsStarted_ = 0; // numbers the runs, so that a run's end reaches only its own
+    bool anotherAsked_ = false;
+    // What the user answered, for the next sync to carry out, and the conflicts the answers are for.
+    QMap<QString, ConflictChoice> choices_;
+    std::optional<bool> copyTheLoss_;
+    QList<SyncConflict> shownConflicts_;
 };
