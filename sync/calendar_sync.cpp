@@ -10,12 +10,23 @@
 #include "sync/internal/sync_work.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 namespace {
 
 // How often one sync reads and plans again after the server refused a write because an event changed
 // meanwhile: a calendar that another client keeps changing ends the sync rather than keeping it busy.
 constexpr int replansAtMost = 3;
+// How many rounds of read, plan and write one sync makes at most. A round that wrote to the server is
+// followed by one that reads the calendar in full, for a sync token that stands for the writes too.
+constexpr int roundsAtMost = 4;
+
+bool changesTheServer(const QList<ServerStep> &steps)
+{
+    return std::any_of(steps.cbegin(), steps.cend(), [](const ServerStep &step) {
+        return step.kind == ServerStep::Kind::Put || step.kind == ServerStep::Kind::Delete;
+    });
+}
 
 QMap<QString, QString> errandsByDay(const ErrandStore &store)
 {
@@ -163,6 +174,17 @@ private:
 
     void apply(const QList<ServerStep> &steps)
     {
+        // Some servers (Xandikos) leave out of the changes since a token an event made and deleted
+        // after it: once the sync writes, the stored token no longer covers what the state knows, so it
+        // is dropped before the first write (a kill included) and the next read lists everything.
+        if (changesTheServer(steps) && !state_->syncToken().isEmpty()) {
+            try {
+                state_->recordSyncToken(QString());
+            } catch (const AppError &error) {
+                finish(error.message());
+                return;
+            }
+        }
         stepsRun_ = std::make_unique<ServerStepsRun>(client_, *state_, account_.calendar);
         total_ = done_ + int(steps.size());
         if (!steps.isEmpty())
@@ -182,6 +204,13 @@ private:
         outcome_.deleted += stepsRun_->counts().deleted;
         switch (end) {
         case ServerStepsRun::End::Done:
+            if (stepsRun_->counts().sent + stepsRun_->counts().deleted > 0) {
+                if (++rounds_ < roundsAtMost) {
+                    read();
+                    return;
+                }
+                clean_ = false; // the token was read before the writes
+            }
             break;
         case ServerStepsRun::End::Replan:
             if (++replans_ > replansAtMost)
@@ -247,6 +276,7 @@ private:
     bool cancelled_ = false;
     bool clean_ = true; // nothing read is left for a later sync
     int replans_ = 0;
+    int rounds_ = 0;
     int done_ = 0;
     int total_ = 0;
 };
