@@ -307,22 +307,22 @@ const CalendarSyncAccount &CalendarSync::account() const
 
 void CalendarSync::stop()
 {
-    const bool wasRunning = isRunning();
-    run_.reset();
     anotherAsked_ = false;
     choices_.clear();
     copyTheLoss_.reset();
     shownConflicts_.clear();
     const CalendarSyncAccount stopped = std::exchange(account_, {});
     password_.clear();
-    if (wasRunning) {
-        CalendarSyncOutcome outcome;
-        outcome.cancelled = true;
-        outcome.finishedAt = clock_.now();
-        emit finished(outcome);
+    if (!stopped.isSet())
+        return;
+    if (isRunning()) {
+        // The run ends after the operation in flight, from the event loop (stop() may be called from a
+        // slot of the run's own signals); its state is forgotten then, when it is closed.
+        run_->cancel();
+        toForget_ = stopped.calendar;
+        return;
     }
-    if (stopped.isSet())
-        CalendarSyncState::forget(stateFolder_, errands_.path(), stopped.calendar);
+    CalendarSyncState::forget(stateFolder_, errands_.path(), stopped.calendar);
 }
 
 void CalendarSync::syncNow()
@@ -349,15 +349,13 @@ void CalendarSync::cancel()
 void CalendarSync::resolve(const QMap<QString, ConflictChoice> &choices)
 {
     choices_.insert(choices);
-    if (!isRunning())
-        startRun();
+    syncNow();
 }
 
 void CalendarSync::answerVanishedDays(bool copyTheLoss)
 {
     copyTheLoss_ = copyTheLoss;
-    if (!isRunning())
-        startRun();
+    syncNow();
 }
 
 void CalendarSync::startRun()
@@ -389,7 +387,15 @@ void CalendarSync::runEnded(int number, const CalendarSyncOutcome &outcome)
     if (!copyTheLoss_)
         copyTheLoss_ = run_->copyTheLoss_;
     run_.reset();
-    emit finished(outcome);
+    CalendarSyncOutcome told = outcome;
+    if (const std::optional<QUrl> calendar = std::exchange(toForget_, std::nullopt)) {
+        try {
+            CalendarSyncState::forget(stateFolder_, errands_.path(), *calendar);
+        } catch (const AppError &error) {
+            told.failure = error.message();
+        }
+    }
+    emit finished(told);
     if (std::exchange(anotherAsked_, false))
         syncNow();
 }

@@ -30,13 +30,14 @@ struct CalendarSyncAccount {
 struct CalendarSyncOutcome {
     bool succeeded = false;
     bool cancelled = false;
-    QString failure;      // a sentence for the user, when it did not succeed
-    QDateTime finishedAt; // by the program's clock
-    int sent = 0;         // events put or updated on the server
-    int received = 0;     // days written into the errand file from the server
-    int deleted = 0;      // events deleted on the server and days emptied in the file
-    int recurringLeftAlone = 0;
-    int conflicts = 0; // days waiting for the user's choice
+    QString failure;            // a sentence for the user, when it did not succeed
+    QDateTime finishedAt;       // by the program's clock
+    int sent = 0;               // events put or updated on the server
+    int received = 0;           // days written into the errand file from the server
+    int deleted = 0;            // events deleted on the server and days emptied in the file
+    int recurringLeftAlone = 0; // series among the events this sync read (a read of the changes since
+                                // the last sync sees only the series that changed)
+    int conflicts = 0;          // days waiting for the user's choice
 };
 
 // Two-way sync of the errand file with one calendar on the user's CalDAV server, run on the event loop
@@ -45,7 +46,9 @@ struct CalendarSyncOutcome {
 // plan from the file, the server and the last agreement (calendar_sync_plan.h), carry the plan out one
 // confirmed operation at a time, recording each in the state (calendar_sync_state.h), and write what
 // the server changed into the errand file (ErrandStore::saveManyIfStill: a day changed meanwhile is
-// left for the next sync). A 412 reads and plans again. A sync with nothing to do is one request.
+// left for the next sync). A 412 reads and plans again. A sync that wrote to the server reads the
+// calendar once more in full, so that the token it keeps stands for its own writes too. A sync with
+// nothing to do is one request. Repeat sections of the file are never synced, only dated days.
 class CalendarSync : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +61,10 @@ public:
     // Syncs with `account` from now on, with the run's `password`. No sync starts by itself here.
     void setAccount(const CalendarSyncAccount &account, const QString &password);
     const CalendarSyncAccount &account() const;
-    // 同期をやめる: cancels what runs and forgets the account's state; no errand and no event is deleted.
+    // 同期をやめる: forgets the account and its state, so that syncNow() does nothing until setAccount();
+    // no errand and no event is deleted. A sync under way is cancelled and the state forgotten once it
+    // ended (its finished() says so, with the failure when the state could not be deleted); otherwise
+    // at once, throwing AppError when the state cannot be deleted (CalendarSyncState::forget).
     void stop();
 
     // Starts a sync now; while one runs, one more follows it once it ends.
@@ -72,10 +78,12 @@ public:
     // errand (the day's one event is made to hold it, a second event deleted), TakeCopy takes the
     // server's (the file takes the event's errand; of two events, their errands joined by an empty line,
     // one event kept), KeepBoth keeps the file's text, an empty line and the server's on both sides.
-    // Carried out at once (one save of the file) if no sync runs, else by the next sync.
+    // Carried out by a sync started at once (one save of the file), or after the one under way. A choice
+    // counts only for the day as conflictsFound showed it: a day changed meanwhile is shown again.
     void resolve(const QMap<QString, ConflictChoice> &choices);
     // The user's answer to vanishedDaysFound: true copies the loss to the other side; false keeps the
-    // other side as it is and puts the lost days back where they vanished.
+    // other side as it is and puts the lost days back where they vanished (events put again, errands
+    // written again: nothing is deleted on either side by that sync). Carried out as resolve() is.
     void answerVanishedDays(bool copyTheLoss);
 
 signals:
@@ -110,4 +118,5 @@ private:
     QMap<QString, ConflictChoice> choices_;
     std::optional<bool> copyTheLoss_;
     QList<SyncConflict> shownConflicts_;
+    std::optional<QUrl> toForget_; // stop() during a sync: the calendar whose state goes when it ended
 };

@@ -10,6 +10,7 @@
 #include "fixed_clock.h"
 #include "sync/calendar_event.h"
 #include "sync/calendar_sync.h"
+#include "sync/calendar_sync_state.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -106,6 +107,8 @@ private slots:
     void eventChangedDuringTheSyncIsPlannedAgain();
     void cancelledFirstSyncThenASecond_data();
     void cancelledFirstSyncThenASecond();
+    void stoppingForgetsTheStateAndDeletesNothing_data();
+    void stoppingForgetsTheStateAndDeletesNothing();
 
 private:
     void addServerRows();
@@ -584,6 +587,65 @@ void TestCalendarSync::cancelledFirstSyncThenASecond()
         onServer.insert(section, event.reading.errand);
     }
     QCOMPARE(onServer, errands);
+}
+
+void TestCalendarSync::stoppingForgetsTheStateAndDeletesNothing_data()
+{
+    QTest::addColumn<CalDavServer::Kind>("kind");
+    QTest::addColumn<bool>("duringASync");
+    QTest::newRow("Radicale, idle") << CalDavServer::Kind::Radicale << false;
+    QTest::newRow("Radicale, during a sync") << CalDavServer::Kind::Radicale << true;
+    QTest::newRow("Xandikos, idle") << CalDavServer::Kind::Xandikos << false;
+    QTest::newRow("Xandikos, during a sync") << CalDavServer::Kind::Xandikos << true;
+}
+
+void TestCalendarSync::stoppingForgetsTheStateAndDeletesNothing()
+{
+    QFETCH(CalDavServer::Kind, kind);
+    QFETCH(bool, duringASync);
+    QVERIFY(connectTo(kind));
+    const CalendarSyncAccount account = engine_->account();
+    const QMap<QString, QString> errands{{u"20250301"_qs, u"歯医者"_qs}, {u"20250302"_qs, u"買い物"_qs}};
+    ErrandStore(file_->path()).saveMany(errands);
+    QVERIFY(sync().succeeded);
+    const QString database = CalendarSyncState::databasePath(stateFolder_->path(), store_->path(), calendar_);
+    QVERIFY(QFile::exists(database));
+
+    if (duringASync) {
+        save(u"20250303"_qs, u"散髪"_qs);
+        save(u"20250304"_qs, u"図書館"_qs);
+        connect(engine_.get(), &CalendarSync::progress, this, [&](int done, int) {
+            if (done == 1)
+                engine_->stop();
+        });
+        const CalendarSyncOutcome stopped = sync();
+        QVERIFY(stopped.cancelled);
+        QVERIFY2(stopped.failure.isEmpty(), qPrintable(stopped.failure));
+        QCOMPARE(stopped.sent, 1);
+        disconnect(engine_.get(), &CalendarSync::progress, this, nullptr);
+    } else {
+        engine_->stop();
+    }
+    QVERIFY(!QFile::exists(database));
+    QVERIFY(!engine_->account().isSet());
+    QVERIFY(!sync().succeeded);
+
+    // Syncing again starts as the first: what both sides hold already is agreed, nothing doubled.
+    engine_->setAccount(account, server(kind).password());
+    const CalendarSyncOutcome again = sync();
+    QVERIFY2(again.succeeded, qPrintable(again.failure));
+    QCOMPARE(again.conflicts, 0);
+    QMap<QString, QString> onServer;
+    for (const PhoneEvent &event : phoneEvents()) {
+        const QString section = event.reading.day.toString(u"yyyyMMdd"_qs);
+        QVERIFY2(!onServer.contains(section), qPrintable(section));
+        onServer.insert(section, event.reading.errand);
+    }
+    QMap<QString, QString> inFile;
+    for (const DatedErrand &errand : store_->allErrands())
+        inFile.insert(errand.day.toString(u"yyyyMMdd"_qs), errand.errand);
+    QCOMPARE(onServer, inFile);
+    QVERIFY(inFile.size() >= errands.size());
 }
 
 QTEST_GUILESS_MAIN(TestCalendarSync)
