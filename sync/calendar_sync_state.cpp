@@ -28,6 +28,13 @@ const char *const schema[] = {
     " calendar_url TEXT NOT NULL, sync_token TEXT NOT NULL)",
 };
 
+// A null QString binds as SQL NULL, which the NOT NULL columns refuse; the empty text is meant (an ETag a
+// server did not send, the token dropped until the next full read).
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 [[noreturn]] void throwUnopenable(const QString &path, const QString &reason)
 {
     throw AppError(QStringLiteral("同期の記録 %1 を開けません\n%2").arg(path, reason));
@@ -206,8 +213,8 @@ void CalendarSyncState::record(const QMap<QString, std::optional<SyncedDay>> &ch
         if (const std::optional<SyncedDay> &day = change.value()) {
             query.prepare(QStringLiteral("INSERT OR REPLACE INTO synced_day VALUES (?, ?, ?, ?, ?, ?)"));
             query.addBindValue(change.key());
-            query.addBindValue(day->href);
-            query.addBindValue(day->etag);
+            query.addBindValue(notNull(day->href));
+            query.addBindValue(notNull(day->etag));
             query.addBindValue(day->errandHash);
             query.addBindValue(day->eventHash);
             query.addBindValue(day->own);
@@ -219,7 +226,7 @@ void CalendarSyncState::record(const QMap<QString, std::optional<SyncedDay>> &ch
     }
     if (syncToken) {
         query.prepare(QStringLiteral("UPDATE calendar SET sync_token = ?"));
-        query.addBindValue(*syncToken);
+        query.addBindValue(notNull(*syncToken));
         run();
     }
     if (!database.commit()) {

@@ -116,6 +116,14 @@ void CalendarSyncStateTest::recordsAreKept()
     state.recordSyncToken(u"token-b"_qs);
     QCOMPARE(state.syncToken(), u"token-b"_qs);
     QCOMPARE(state.days(), expected);
+    // A token dropped until the next full read, and a day whose event came without an ETag.
+    state.recordSyncToken(QString());
+    QCOMPARE(state.syncToken(), QString());
+    SyncedDay withoutEtag = dayNumber(6);
+    withoutEtag.etag = QString();
+    state.recordDay(sectionNumber(6), withoutEtag);
+    QCOMPARE(state.days().value(sectionNumber(6)), withoutEtag);
+    state.recordDayGone(sectionNumber(6));
 
     // Another calendar of the same file knows nothing of it.
     const CalendarSyncState other(folder.path(), errandFile, QUrl(u"https://dav.example.org/other/"_qs));
