@@ -30,7 +30,7 @@ struct ServerStep {
     QString fileErrand;     // Put, Record: the day's errand in the file once the step is done
     QString eventErrand;    // Record: the errand the event means
     bool own = false;       // Put, Record: the event's UID is the program's own for the day
-    bool recordsDay = true; // Put, Delete: the state follows at once (false for a day's second event)
+    bool recordsDay = true; // Delete: the day is recorded gone at once (false for a day's second event)
     bool operator==(const ServerStep &) const = default;
 };
 
