@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
 
 #include "app/changes_elsewhere.h"
+#include "app/server_sync.h"
 #include "day_editor/countdown.h"
 #include "day_editor/countdown_clock.h"
 #include "day_editor/unit2.h"
@@ -66,6 +68,10 @@ ProgramParts ProgramParts::forTheUser()
     // not UTF-8, and the entry would start nothing.
     parts.executablePath = ::executablePath().value_or(QByteArray());
     parts.tray = std::make_unique<DesktopTray>();
+    const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    parts.syncStateFolder =
+        (QDir::isAbsolutePath(stateHome) ? stateHome : QDir::homePath() + QStringLiteral("/.local/state")) +
+        QStringLiteral("/hibinowa");
     // The errand marks wait for the window's first frame, so that a large errand file never holds
     // the window back at start-up.
     parts.marks = TForm1::Marks::AfterFirstFrame;
@@ -109,10 +115,14 @@ Program::Program(ProgramParts parts)
 
     reminder_ = std::make_unique<DailyReminder>(clock(), *errands_, *repeats_, *reminderSettings_,
                                                 *parts_.reminderTimer, *parts_.notification);
-    tray_ = std::make_unique<TrayResidency>(*reminderSettings_, AutostartEntry(parts_.autostartFolder),
-                                            parts_.executablePath, *parts_.tray,
-                                            [this] { return errandsOfDay(*errands_, *repeats_, clock().today()); });
+    tray_ = std::make_unique<TrayResidency>(
+        *reminderSettings_, AutostartEntry(parts_.autostartFolder), parts_.executablePath, *parts_.tray, [this] {
+            const QString today = errandsOfDay(*errands_, *repeats_, clock().today());
+            const QString problem = serverSync_ ? serverSync_->problem() : QString();
+            return problem.isEmpty() ? today : today + QStringLiteral("\r\n") + problem;
+        });
 
+    syncWithTheCalendarServer();
     addWindowCommands();
     followTheErrandFile();
     keepTheTrayAndTheSearchCurrent();
@@ -132,6 +142,9 @@ void Program::addWindowCommands()
                      guarded(boxes(), Form1_.get(), &TForm1::showErrandMarks));
     menu.addCommand(QStringLiteral("iCalendar に書き出す…"), QKeySequence(),
                     [this] { exportErrandsAsIcalendar(Form1_.get(), *errands_, *repeats_, boxes()); });
+    menu.addCommand(QStringLiteral("カレンダーサーバーと同期…"), QKeySequence(), [this] { serverSync_->openDialog(); });
+    menu.addCommand(QStringLiteral("今すぐ同期"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                    [this] { serverSync_->syncNow(); });
     QList<std::pair<QString, int>> sizes;
     for (const int percent : DisplaySize::choices)
         sizes.append({QStringLiteral("%1 %").arg(percent), percent});
@@ -150,6 +163,25 @@ void Program::openRepeatList()
     repeatList_->show();
     repeatList_->raise();
     repeatList_->activateWindow();
+}
+
+// The calendar server sync: a change it writes into the file is shown as another copy's change is, and
+// every save (the program's own or another's) is followed by a sync.
+void Program::syncWithTheCalendarServer()
+{
+    serverSync_ =
+        std::make_unique<ServerSync>(*errands_, settings(), clock(), boxes(), parts_.syncStateFolder, Form1_.get());
+    errands_->addAfterSave([this] { serverSync_->errandsSaved(); });
+    if (watcher_)
+        QObject::connect(watcher_.get(), &ErrandFileWatcher::changedElsewhere, serverSync_.get(),
+                         &ServerSync::errandsSaved);
+    QObject::connect(serverSync_.get(), &ServerSync::errandsWritten, Form1_.get(), guarded(boxes(), [this] {
+                         Form1_->showErrandMarks();
+                         Form2_->followStoredErrand();
+                         tray_->refresh();
+                         search_->refresh();
+                     }));
+    QObject::connect(serverSync_.get(), &ServerSync::problemChanged, tray_.get(), &TrayResidency::refresh);
 }
 
 void Program::followTheErrandFile()
@@ -240,6 +272,7 @@ bool Program::start(bool inTray)
                                QStringLiteral("用事のファイルの場所がわかりません。用事を保存することはできません"));
     if (conflictCopies_)
         conflictCopies_->check();
+    serverSync_->startIfOn();
     // Today's reminder reads the errand file: after the window's first frame, as the marks are.
     if (Form1_->isVisible() && parts_.marks == TForm1::Marks::AfterFirstFrame)
         runAfterFirstFrameOf(Form1_.get(), [this] { reminder_->check(); });

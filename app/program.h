@@ -20,6 +20,7 @@ class ErrandSearchCommand;
 class ErrandStore;
 class MessageBoxes;
 class ReminderSettings;
+class ServerSync;
 class RepeatBook;
 class RepeatCommands;
 class RepeatListWindow;
@@ -58,6 +59,8 @@ struct ProgramParts {
     // followed.
     bool watchesErrandFile = true;
     TForm1::Marks marks = TForm1::Marks::Immediately;
+    // Where the calendar server sync keeps what it knows of the last sync ($XDG_STATE_HOME/hibinowa).
+    QString syncStateFolder;
     // Starts the program anew and ends this run: how a new display size is taken. None: the size waits
     // for the next start.
     std::function<void()> restart;
@@ -104,11 +107,13 @@ public:
     // Null while the errand file is not watched.
     ErrandFileWatcher *watcher() const { return watcher_.get(); }
     ConflictCopyMerging *conflictCopies() const { return conflictCopies_.get(); }
+    ServerSync &serverSync() const { return *serverSync_; }
 
 private:
     void addWindowCommands();
     void openRepeatList();
     void followTheErrandFile();
+    void syncWithTheCalendarServer();
     void keepTheTrayAndTheSearchCurrent();
     bool changeDisplaySize(int percent);
     void offerSizesThatFit(QActionGroup &sizes);
@@ -127,6 +132,7 @@ private:
     std::unique_ptr<DailyReminder> reminder_;
     std::unique_ptr<TrayResidency> tray_;
     std::unique_ptr<ConflictCopyMerging> conflictCopies_;
+    std::unique_ptr<ServerSync> serverSync_;
     // The size the windows were built at.
     DisplaySize displaySize_;
 };

@@ -65,6 +65,7 @@ struct BenchProgram {
         parts.autostartFolder = settingsFolder.path();
         parts.tray = std::make_unique<NoTray>();
         parts.watchesErrandFile = false;
+        parts.syncStateFolder = settingsFolder.filePath(QStringLiteral("state"));
         return parts;
     }
 

@@ -157,19 +157,21 @@ void WindowMenuTest::menuHoldsTheCommands()
     QStringList texts;
     for (const QAction *action : actions)
         texts << action->text();
-    QCOMPARE(texts.mid(0, 7),
+    QCOMPARE(texts.mid(0, 9),
              (QStringList{u"月を印刷…"_qs, u"六曜を表示"_qs, u"用事をマスに表示"_qs, u"すべての月から探す…"_qs,
-                          u"繰り返しの用事の一覧…"_qs, u"iCalendar に書き出す…"_qs, u"表示の大きさ"_qs}));
+                          u"繰り返しの用事の一覧…"_qs, u"iCalendar に書き出す…"_qs, u"カレンダーサーバーと同期…"_qs,
+                          u"今すぐ同期"_qs, u"表示の大きさ"_qs}));
 
     QCOMPARE(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(!actions[0]->isCheckable());
     QVERIFY(actions[1]->isCheckable());
     QVERIFY(actions[2]->isCheckable());
     QCOMPARE(actions[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-    QVERIFY(actions[7]->text().startsWith(u"常駐してお知らせ"_qs));
-    QVERIFY(actions[7]->isCheckable());
-    QCOMPARE(actions[8]->text(), u"お知らせの時刻…"_qs);
-    QCOMPARE(actions.size(), 9);
+    QCOMPARE(actions[7]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QVERIFY(actions[9]->text().startsWith(u"常駐してお知らせ"_qs));
+    QVERIFY(actions[9]->isCheckable());
+    QCOMPARE(actions[10]->text(), u"お知らせの時刻…"_qs);
+    QCOMPARE(actions.size(), 11);
     // A screen reader finds the items, with their names and the check mark.
     program->Form1->DayPanels[10]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(program->Form1->DayPanels[10], Qt::Key_F10, Qt::ShiftModifier);
@@ -179,7 +181,7 @@ void WindowMenuTest::menuHoldsTheCommands()
     QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(spoken);
     QCOMPARE(spoken->role(), QAccessible::PopupMenu);
-    QCOMPARE(spoken->childCount(), 9);
+    QCOMPARE(spoken->childCount(), 11);
     QCOMPARE(spoken->child(0)->text(QAccessible::Name), u"月を印刷…"_qs);
     QCOMPARE(spoken->child(1)->text(QAccessible::Name), u"六曜を表示"_qs);
     QVERIFY(spoken->child(1)->state().checkable);

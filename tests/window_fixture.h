@@ -131,6 +131,7 @@ private:
         parts.tray = std::make_unique<StandInTray>(options.trayAvailable);
         parts.watchesErrandFile = options.watchesErrandFile;
         parts.marks = options.marks;
+        parts.syncStateFolder = ownSettingsFolder.filePath(QStringLiteral("state"));
         parts.restart = [this] { ++restarts; };
         return parts;
     }
