@@ -126,6 +126,7 @@ int main(int argc, char *argv[])
     QStringList curlArguments{QStringLiteral("--silent"), QStringLiteral("--fail"),
                               QStringLiteral("--user"),   server.user() + u':' + server.password(),
                               QStringLiteral("--header"), QStringLiteral("If-None-Match: *"),
+                              QStringLiteral("--header"), QStringLiteral("Expect:"),
                               QStringLiteral("--header"), QStringLiteral("Content-Type: text/calendar; charset=utf-8")};
     const QDateTime stamp = QDateTime::currentDateTimeUtc();
     for (int day = 0; day < days; ++day) {
