@@ -17,6 +17,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include "caldav/caldav_result.h"
+
+#include <optional>
+
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -165,3 +169,16 @@ private:
     QProcess process_;
     QString problem_;
 };
+
+// The value a CalDavClient request gives, waited for on the event loop (a minute at most): nullopt, with
+// the failure printed, when it fails or does not answer.
+template <typename Value, typename Request> std::optional<Value> awaitCalDav(Request request)
+{
+    std::optional<CalDavResult<Value>> result;
+    request([&result](const CalDavResult<Value> &given) { result = given; });
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 60'000) || !result->ok()) {
+        qWarning("request failed: %s", result ? qPrintable(result->failure().sentence) : "no answer");
+        return std::nullopt;
+    }
+    return result->value();
+}

@@ -25,17 +25,6 @@ namespace {
 
 constexpr int networkPatienceMs = 60'000;
 
-template <typename Value, typename Request> std::optional<Value> await(Request request)
-{
-    std::optional<CalDavResult<Value>> result;
-    request([&result](const CalDavResult<Value> &given) { result = given; });
-    if (!QTest::qWaitFor([&result] { return result.has_value(); }, networkPatienceMs) || !result->ok()) {
-        qWarning("request failed: %s", result ? qPrintable(result->failure().sentence) : "no answer");
-        return std::nullopt;
-    }
-    return result->value();
-}
-
 // Counts the requests that reach the network: a sync with nothing to do is one.
 class CountingNetworkAccessManager : public QNetworkAccessManager {
 public:
@@ -184,11 +173,11 @@ bool TestCalendarSync::connectTo(CalDavServer::Kind kind)
 {
     CalDavServer &to = server(kind);
     phone_ = std::make_unique<CalDavClient>();
-    const auto found = await<CalDavDiscovery>(
+    const auto found = awaitCalDav<CalDavDiscovery>(
         [&](auto done) { phone_->discover(to.root().toString(), to.user(), to.password(), done); });
     if (!found || found->home.isEmpty())
         return false;
-    const auto made = await<CalDavCalendar>(
+    const auto made = awaitCalDav<CalDavCalendar>(
         [&](auto done) { phone_->makeCalendar(found->home, QString::fromLatin1(QTest::currentTestFunction()), done); });
     if (!made)
         return false;
@@ -213,13 +202,13 @@ CalendarSyncOutcome TestCalendarSync::sync()
 QList<PhoneEvent> TestCalendarSync::phoneEvents()
 {
     QList<PhoneEvent> events;
-    const auto members = await<QList<CalDavMember>>([&](auto done) { phone_->etags(calendar_, done); });
+    const auto members = awaitCalDav<QList<CalDavMember>>([&](auto done) { phone_->etags(calendar_, done); });
     if (!members || members->isEmpty())
         return events;
     QList<QUrl> hrefs;
     for (const CalDavMember &member : *members)
         hrefs << member.href;
-    const auto fetched = await<CalDavFetched>([&](auto done) { phone_->multiget(calendar_, hrefs, done); });
+    const auto fetched = awaitCalDav<CalDavFetched>([&](auto done) { phone_->multiget(calendar_, hrefs, done); });
     if (!fetched)
         return events;
     for (const CalDavEvent &event : fetched->events)
@@ -242,12 +231,12 @@ std::optional<PhoneEvent> TestCalendarSync::phoneEventOn(const QString &section)
 
 bool TestCalendarSync::phonePut(const QUrl &href, const QByteArray &bytes, const CalDavPrecondition &precondition)
 {
-    return await<CalDavStored>([&](auto done) { phone_->put(href, bytes, precondition, done); }).has_value();
+    return awaitCalDav<CalDavStored>([&](auto done) { phone_->put(href, bytes, precondition, done); }).has_value();
 }
 
 bool TestCalendarSync::phoneRemove(const PhoneEvent &event)
 {
-    return await<CalDavDone>([&](auto done) { phone_->remove(event.href, event.etag, done); }).has_value();
+    return awaitCalDav<CalDavDone>([&](auto done) { phone_->remove(event.href, event.etag, done); }).has_value();
 }
 
 void TestCalendarSync::firstSyncPutsTheDays_data()

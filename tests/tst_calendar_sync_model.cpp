@@ -29,17 +29,6 @@ constexpr int stepsPerHistory = 30;
 const QStringList days{u"20250601"_qs, u"20250602"_qs, u"20250603"_qs, u"20250604"_qs};
 const QString emptyLine = u"\r\n\r\n"_qs;
 
-template <typename Value, typename Request> std::optional<Value> await(Request request)
-{
-    std::optional<CalDavResult<Value>> result;
-    request([&result](const CalDavResult<Value> &given) { result = given; });
-    if (!QTest::qWaitFor([&result] { return result.has_value(); }, networkPatienceMs) || !result->ok()) {
-        qWarning("request failed: %s", result ? qPrintable(result->failure().sentence) : "no answer");
-        return std::nullopt;
-    }
-    return result->value();
-}
-
 QList<quint32> seeds()
 {
     const QByteArray given = qgetenv("HIBINOWA_SYNC_MODEL_SEED");
@@ -143,13 +132,13 @@ void TestCalendarSyncModel::edit(Machine &machine)
 QMap<QString, QList<PhoneEvent>> TestCalendarSyncModel::phoneEventsByDay()
 {
     QMap<QString, QList<PhoneEvent>> byDay;
-    const auto members = await<QList<CalDavMember>>([&](auto done) { phone_->etags(calendar_, done); });
+    const auto members = awaitCalDav<QList<CalDavMember>>([&](auto done) { phone_->etags(calendar_, done); });
     if (!members || members->isEmpty())
         return byDay;
     QList<QUrl> hrefs;
     for (const CalDavMember &member : *members)
         hrefs << member.href;
-    const auto fetched = await<CalDavFetched>([&](auto done) { phone_->multiget(calendar_, hrefs, done); });
+    const auto fetched = awaitCalDav<CalDavFetched>([&](auto done) { phone_->multiget(calendar_, hrefs, done); });
     if (!fetched)
         return byDay;
     for (const CalDavEvent &event : fetched->events) {
@@ -173,7 +162,7 @@ void TestCalendarSyncModel::phoneEdit()
                            "DTSTART;VALUE=DATE:%2\r\nSUMMARY:%3\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
                 .arg(text, day, text)
                 .toUtf8();
-        QVERIFY(await<CalDavStored>([&](auto done) {
+        QVERIFY(awaitCalDav<CalDavStored>([&](auto done) {
             phone_->put(calendar_.resolved(QUrl(text + u".ics"_qs)), event, CalDavPrecondition::newItem(), done);
         }));
         return;
@@ -181,13 +170,13 @@ void TestCalendarSyncModel::phoneEdit()
     const PhoneEvent &event = events[random_.bounded(int(events.size()))];
     replaced(event.errand);
     if (random_.bounded(4) == 0) {
-        QVERIFY(await<CalDavDone>([&](auto done) { phone_->remove(event.href, event.etag, done); }));
+        QVERIFY(awaitCalDav<CalDavDone>([&](auto done) { phone_->remove(event.href, event.etag, done); }));
         return;
     }
     everWritten_.insert(text);
     const std::optional<QByteArray> changed = updatedEvent(event.bytes, text);
     QVERIFY(changed);
-    QVERIFY(await<CalDavStored>(
+    QVERIFY(awaitCalDav<CalDavStored>(
         [&](auto done) { phone_->put(event.href, *changed, CalDavPrecondition::replacing(event.etag), done); }));
 }
 
@@ -236,11 +225,11 @@ void TestCalendarSyncModel::randomHistoriesAgree()
 
     CalDavServer &to = server(kind);
     phone_ = std::make_unique<CalDavClient>();
-    const auto found = await<CalDavDiscovery>(
+    const auto found = awaitCalDav<CalDavDiscovery>(
         [&](auto done) { phone_->discover(to.root().toString(), to.user(), to.password(), done); });
     QVERIFY(found && !found->home.isEmpty());
-    const auto made =
-        await<CalDavCalendar>([&](auto done) { phone_->makeCalendar(found->home, u"model %1"_qs.arg(seed), done); });
+    const auto made = awaitCalDav<CalDavCalendar>(
+        [&](auto done) { phone_->makeCalendar(found->home, u"model %1"_qs.arg(seed), done); });
     QVERIFY(made);
     calendar_ = made->href;
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
@@ -45,19 +46,6 @@ private:
 
 namespace {
 
-template <typename Value> std::optional<Value> waitFor(const std::function<void(CalDavClient::Done<Value>)> &request)
-{
-    std::optional<Value> value;
-    bool answered = false;
-    request([&](const CalDavResult<Value> &result) {
-        answered = true;
-        if (result.ok())
-            value = result.value();
-    });
-    QTest::qWaitFor([&] { return answered; }, 30'000);
-    return value;
-}
-
 QAction *menuCommand(TForm1 &window, const QString &caption)
 {
     for (QAction *action : window.menu().actions())
@@ -78,10 +66,10 @@ void ServerSyncTest::initTestCase()
 void ServerSyncTest::keepAnAccount()
 {
     CalDavClient client;
-    const std::optional<CalDavDiscovery> found = waitFor<CalDavDiscovery>(
+    const std::optional<CalDavDiscovery> found = awaitCalDav<CalDavDiscovery>(
         [&](auto done) { client.discover(server->root().toString(), server->user(), server->password(), done); });
     QVERIFY(found);
-    const std::optional<CalDavCalendar> made = waitFor<CalDavCalendar>(
+    const std::optional<CalDavCalendar> made = awaitCalDav<CalDavCalendar>(
         [&](auto done) { client.makeCalendar(found->home, u"ヒビノワ %1"_s.arg(QTest::currentTestFunction()), done); });
     QVERIFY(made);
     calendar = *made;
@@ -108,7 +96,7 @@ QList<CalDavMember> ServerSyncTest::eventsOnTheServer()
 {
     CalDavClient client;
     client.setCredentials(server->user(), server->password());
-    return waitFor<QList<CalDavMember>>([&](auto done) { client.etags(calendar.href, done); })
+    return awaitCalDav<QList<CalDavMember>>([&](auto done) { client.etags(calendar.href, done); })
         .value_or(QList<CalDavMember>());
 }
 
@@ -129,8 +117,10 @@ void ServerSyncTest::syncsWithThePasswordAskedOnce()
     CalDavClient phone;
     phone.setCredentials(server->user(), server->password());
     const QUrl href = calendar.href.resolved(QUrl(u"from-the-phone.ics"_s));
-    QVERIFY(waitFor<CalDavStored>([&](auto done) {
-        phone.put(href, eventOfErrand(QDate(2026, 12, 18), u"歯医者"_s, QDateTime::currentDateTimeUtc()),
+    QVERIFY(awaitCalDav<CalDavStored>([&](auto done) {
+        phone.put(href,
+                  eventOfErrand(QDate(2026, 12, 18), u"歯医者"_s,
+                                QDateTime(QDate(2026, 12, 17), QTime(9, 0), QTimeZone::utc())),
                   CalDavPrecondition::newItem(), done);
     }));
     QAction *syncNow = menuCommand(*mainWindow, u"今すぐ同期"_s);
